@@ -1,0 +1,26 @@
+// The program's command line:
+//   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
+//         [--scale N] [GAME_FOLDER]
+#pragma once
+#include <string>
+
+struct ProgramOptions {
+    bool Headless = false;    // Qt offscreen, no sound device, boxes on standard error
+    bool Fast = false;        // the virtual clock
+    std::string InputFile;    // scripted input
+    std::string Screenshot;   // the window's picture at the end, as PNG
+    int Scale = 1;            // window size = client size x Scale
+    std::string GameFolder;   // empty: the executable's folder
+    bool ShowHelp = false;
+};
+
+// Fills options from argv. False with a message in error for an unknown
+// option, a missing or bad value, or more than one folder.
+bool ParseCommandLine(int argc, char** argv, ProgramOptions& options, std::string& error);
+
+std::string UsageText();
+
+// Makes folder an absolute path with a trailing "/" and checks that it is a
+// readable folder whose paths fit the program's folder members. False with a
+// message in error otherwise.
+bool PrepareGameFolder(std::string& folder, std::string& error);

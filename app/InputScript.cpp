@@ -1,0 +1,137 @@
+#include "app/InputScript.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "app/MainForm.h"
+#include "platform/Application.h"
+
+std::uint16_t KeyCodeByName(const std::string& raw) {
+    std::string n;
+    for (char c : raw) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Named {
+        const char* Name;
+        std::uint16_t Code;
+    };
+    static const Named kNames[] = {
+        {"enter", 13},    {"return", 13}, {"space", 32},    {"escape", 27},  {"esc", 27},
+        {"home", 36},     {"end", 35},    {"left", 37},     {"up", 38},      {"right", 39},
+        {"down", 40},     {"tab", 9},     {"backspace", 8}, {"delete", 46},  {"pageup", 33},
+        {"pagedown", 34}, {"insert", 45},
+    };
+    for (const Named& k : kNames)
+        if (n == k.Name) return k.Code;
+    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') return static_cast<std::uint16_t>(48 + n[0] - '0');
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') return static_cast<std::uint16_t>(65 + n[0] - 'a');
+    if (n.size() == 3 && n[0] == 'k' && n[1] == 'p' && n[2] >= '0' && n[2] <= '9')
+        return static_cast<std::uint16_t>(96 + n[2] - '0');
+    if (n.size() >= 2 && n[0] == 'f') {
+        int f = std::atoi(n.c_str() + 1);
+        if (f >= 1 && f <= 12 && n == "f" + std::to_string(f)) return static_cast<std::uint16_t>(111 + f);
+    }
+    return 0;
+}
+
+bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#') continue;
+        InputAction a;
+        a.Line = number;
+        auto fail = [&](const std::string& why) {
+            error = "input line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        auto point = [&](bool optional) {
+            int x, y;
+            if (words >> x >> y) {
+                a.X = x;
+                a.Y = y;
+                return true;
+            }
+            if (!optional) return false;
+            words.clear();
+            std::string rest;
+            return !(words >> rest);
+        };
+        if (verb == "click" || verb == "rclick") {
+            a.What = verb == "click" ? InputAction::Kind::Click : InputAction::Kind::RightClick;
+            if (!point(true)) return fail(verb + " takes no position or an X Y pair");
+        } else if (verb == "move") {
+            a.What = InputAction::Kind::Move;
+            if (!point(false)) return fail("move needs X Y");
+        } else if (verb == "key") {
+            a.What = InputAction::Kind::Key;
+            std::string name;
+            if (!(words >> name) || !(a.Key = KeyCodeByName(name))) return fail("unknown key \"" + name + "\"");
+        } else if (verb == "menu") {
+            a.What = InputAction::Kind::Menu;
+            if (!(words >> a.Text)) return fail("menu needs an item name");
+        } else if (verb == "type") {
+            a.What = InputAction::Kind::Type;
+            std::size_t at = line.find("type") + 4;
+            if (at < line.size() && line[at] == ' ') ++at;
+            a.Text = line.substr(at);
+        } else {
+            return fail("unknown action \"" + verb + "\"");
+        }
+        actions.push_back(a);
+    }
+    return true;
+}
+
+InputPlayer::InputPlayer(TMainForm& form, std::vector<InputAction> actions) : Form(form), Actions(std::move(actions)) {}
+
+void InputPlayer::OnIdle() {
+    if (Posted || Closing || !Form.WaitingForReader()) return;
+    Posted = true;
+    Application->Post([this] {
+        Posted = false;
+        // Still waiting once everything queued before has been handled?
+        if (Form.WaitingForReader()) PerformNext();
+    });
+}
+
+void InputPlayer::PerformNext() {
+    if (Next >= Actions.size()) {
+        Closing = true;
+        Form.Close();
+        return;
+    }
+    const InputAction& a = Actions[Next++];
+    const int x = a.X + Form.OffsetX, y = a.Y + Form.OffsetY;
+    using M = TForm::MouseAction;
+    switch (a.What) {
+        case InputAction::Kind::Click:
+        case InputAction::Kind::RightClick: {
+            const TMouseButton b =
+                a.What == InputAction::Kind::Click ? TMouseButton::mbLeft : TMouseButton::mbRight;
+            Form.SendMouse(M::Move, b, x, y);
+            Form.SendMouse(M::Press, b, x, y);
+            Form.SendMouse(M::Release, b, x, y);
+            break;
+        }
+        case InputAction::Kind::Move:
+            Form.SendMouse(M::Move, TMouseButton::mbLeft, x, y);
+            break;
+        case InputAction::Kind::Key:
+            Form.SendKey(a.Key);
+            break;
+        case InputAction::Kind::Menu:
+            if (!Form.PopupMenu1.AutoPopup)
+                std::fprintf(stderr, "input line %d: the pop-up menu is not available now\n", a.Line);
+            else if (!Form.PopupMenu1.PickByName(a.Text))
+                std::fprintf(stderr, "input line %d: menu item %s cannot be picked now\n", a.Line, a.Text.c_str());
+            break;
+        case InputAction::Kind::Type:
+            std::fprintf(stderr, "input line %d: no edit box has the focus\n", a.Line);
+            break;
+    }
+}

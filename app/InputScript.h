@@ -1,0 +1,49 @@
+// Scripted input (--input FILE): one action a line, performed one at a time
+// whenever the program waits for the reader.
+//   click [X Y]   move to the point, press and release the left button
+//                 (X Y in picture coordinates; alone: the centre, 320 240)
+//   rclick [X Y]  the same with the right button
+//   move X Y      move the mouse
+//   key NAME      press a key: enter, space, escape, home, end, up, down,
+//                 left, right, tab, backspace, delete, pageup, pagedown,
+//                 0-9, kp0-kp9 (keypad), a-z, f1-f12
+//   menu ITEM     pick a pop-up menu item by its component name (Save3)
+//   type TEXT     UTF-8 text into the focused edit box
+// Blank lines and lines starting with "#" are skipped.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMainForm;
+
+struct InputAction {
+    enum class Kind { Click, RightClick, Move, Key, Menu, Type } What = Kind::Click;
+    int X = 320, Y = 240;
+    std::uint16_t Key = 0;  // Windows virtual-key code
+    std::string Text;       // menu item name or typed text
+    int Line = 0;
+};
+
+// False with a message (naming the line) in error when a line is not an action.
+bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions, std::string& error);
+
+// Virtual-key code of a key name, 0 if unknown.
+std::uint16_t KeyCodeByName(const std::string& name);
+
+// Performs the actions on the window: hooked to the application's idle
+// notification, it acts when the window waits for the reader and nothing
+// else is pending, and closes the window once the actions have run out.
+class InputPlayer {
+public:
+    InputPlayer(TMainForm& form, std::vector<InputAction> actions);
+    void OnIdle();
+
+private:
+    void PerformNext();
+    TMainForm& Form;
+    std::vector<InputAction> Actions;
+    std::size_t Next = 0;
+    bool Posted = false;
+    bool Closing = false;
+};

@@ -1,0 +1,317 @@
+// TMainForm: mouse and key input and the pop-up menu.
+#include <cstdio>
+#include <cstring>
+
+#include "app/MainForm.h"
+#include "interp/Scenario.h"
+#include "platform/Application.h"
+#include "platform/Encoding.h"
+#include "platform/Files.h"
+#include "text/MessageWindow.h"
+
+namespace {
+
+// Full-width digits for the slot captions "ロード１" .. "セーブ２０".
+std::string FullWidthNumber(int n) {
+    static const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    std::string s;
+    if (n >= 10) s += kDigits[n / 10];
+    s += kDigits[n % 10];
+    return s;
+}
+
+bool HasCancelItem(const ChoiceMenu* menu) { return menu && std::strcmp(menu->ItemText[0], "0") == 0; }
+
+}  // namespace
+
+void TMainForm::BuildPopupMenu() {
+    TMenuItem& root = PopupMenu1.Items;
+    cancel = root.Add("cancel", "キャンセル(&C)");
+    cancel->Enabled = false;
+    NextSelect = root.Add("NextSelect", "次の選択枝まで進む(&N)");
+    root.Add("N2", "-");
+    Sload = root.Add("Sload", "ロード(&L)");
+    Sload->Enabled = false;
+    for (int n = 1; n <= 20; ++n) Load[n] = Sload->Add("Load" + std::to_string(n), "ロード" + FullWidthNumber(n));
+    SSave = root.Add("SSave", "セーブ(&S)");
+    SSave->Enabled = false;
+    for (int n = 1; n <= 20; ++n) Save[n] = SSave->Add("Save" + std::to_string(n), "セーブ" + FullWidthNumber(n));
+    root.Add("N3", "-");
+    DispMenu = root.Add("DispMenu", "解像度設定(&D)");
+    res1 = DispMenu->Add("res1", "フルスクリーン");
+    res2 = DispMenu->Add("res2", "ハーフスクリーン");
+    FirstRes = DispMenu->Add("FirstRes", "最初の解像度");
+    FirstRes->Checked = true;
+    MusicMenu = root.Add("MusicMenu", "音源設定(&M)");
+    CD1 = MusicMenu->Add("CD1", "CD-DA");
+    Midi = MusicMenu->Add("Midi", "ＭＩＤＩ");
+    Midi->Checked = true;
+    None = MusicMenu->Add("None", "なし");
+    frameon = root.Add("frameon", "テキスト(&T)");
+    Fast = frameon->Add("Fast", "速い");
+    Normal = frameon->Add("Normal", "普通");
+    Normal->Checked = true;
+    frameon->Add("N5", "-");
+    TextON = frameon->Add("TextON", "表示");
+    TextOFF = frameon->Add("TextOFF", "非表示");
+    TextOFF->Checked = true;
+    root.Add("N4", "-");
+    help = root.Add("help", "ヘルプ(&H)");
+    SQuit = root.Add("SQuit", "ゲームの終了(&Q)");
+
+    cancel->OnClick = [this] {
+        if (InputEnabled == 1 && InputBlocked == 0 && InterpreterSuspended() && WaitMode == 0) {
+            CancelChoice();
+            ResumeInterpreter();
+        }
+    };
+    NextSelect->OnClick = [this] {
+        if (InterpreterSuspended() && WaitMode == 1) {
+            SetMusicSource(3);
+            WaitMode = 3;
+            SkipMode = 1;
+            ScenarioThread->Resume();
+        }
+    };
+    Sload->OnClick = [this] {
+        for (int n = 1; n <= 20; ++n) {
+            char path[kFolderCapacity + 32];
+            std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
+            std::FILE* f = OpenFile(path, "rb");
+            if (!f) {
+                Load[n]->Enabled = false;
+                continue;
+            }
+            char stamp[12] = {};
+            std::size_t got = std::fread(stamp, 1, sizeof stamp, f);
+            std::fclose(f);
+            if (got < sizeof stamp) std::memset(stamp + got, ' ', sizeof stamp - got);
+            char caption[32];
+            std::snprintf(caption, sizeof caption, "%2.2s-%2.2s-%2.2s %2.2s:%2.2s", stamp, stamp + 2, stamp + 4,
+                          stamp + 6, stamp + 8);
+            Load[n]->Caption = SjisToUtf8(caption);
+            Load[n]->Enabled = true;
+        }
+    };
+    SSave->OnClick = [this] {
+        for (int n = 1; n <= 20; ++n) {
+            char path[kFolderCapacity + 32];
+            std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
+            std::FILE* f = OpenFile(path, "rb");
+            Save[n]->Checked = f != nullptr;
+            if (f) std::fclose(f);
+        }
+    };
+    for (int n = 1; n <= 20; ++n) {
+        Load[n]->OnClick = [this, n] { LoadSlot(n); };
+        Save[n]->OnClick = [this, n] { SaveSlot(n); };
+    }
+    FirstRes->OnClick = [this] { RestoreDisplayMode(); };
+    CD1->OnClick = [this] {
+        if (MusicSource != 1) SetMusicSource(1);
+    };
+    Midi->OnClick = [this] {
+        if (MusicSource != 0) SetMusicSource(0);
+    };
+    None->OnClick = [this] {
+        if (MusicSource != 2) SetMusicSource(2);
+    };
+    Fast->OnClick = [this] { SetTextSpeed(1); };
+    Normal->OnClick = [this] { SetTextSpeed(0); };
+    TextON->OnClick = [this] {
+        if (MessageWindow->DisplayState < 2) ShowMessageWindowByUser();
+    };
+    TextOFF->OnClick = [this] {
+        if (MessageWindow->DisplayState >= 2) HideMessageWindowByUser();
+    };
+    help->OnClick = [this] {
+        if (res1->Checked || res2->Checked) RestoreDisplayMode();
+        if (Application) Application->HelpCommand(3, 0);
+    };
+    SQuit->OnClick = [this] {
+        if (TitleMenuActive) {
+            QuitRequested = 1;
+            ChosenItem = 0;
+            HoverChoice = -1;
+            return;
+        }
+        if (!ScenarioThread) return;
+        ScenarioThread->EndRequested = 1;
+        if (ScenarioThread->Suspended()) {
+            ChosenItem = 0;
+            HoverChoice = -1;
+            ScenarioThread->PendingSeek = 0;
+            ScenarioThread->Resume();
+        }
+    };
+}
+
+void TMainForm::PickChoice() {
+    MessageWindow->Clear(0);
+    ChosenItem = HoverChoice;
+    if (CurrentMenu && HoverChoice >= 0 && HoverChoice <= 10) {
+        CurrentMenu->PickCount[HoverChoice] += 1;
+        CurrentMenu->SecondPickCount[HoverChoice] += 1;
+        CurrentMenu->LastPicked = HoverChoice;
+    }
+    HoverChoice = -1;
+    WaitMode = 3;
+}
+
+void TMainForm::CancelChoice() {
+    if (!HasCancelItem(CurrentMenu)) return;
+    MessageWindow->Clear(0);
+    ChosenItem = 0;
+    CurrentMenu->LastPicked = 0;
+    HoverChoice = -1;
+    WaitMode = 3;
+}
+
+void TMainForm::ShowMessageWindowByUser() {
+    TextON->Checked = true;
+    TextOFF->Checked = false;
+    MessageWindow->Show();
+    MessageWindow->SetTarget(&ScreenImage());
+    MessageWindow->Refresh(1);
+}
+
+void TMainForm::HideMessageWindowByUser() {
+    TextON->Checked = false;
+    TextOFF->Checked = true;
+    MessageWindow->RestoreBackground(1);
+    MessageWindow->Hide();
+}
+
+void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
+    MouseX = X;
+    MouseY = Y;
+    if (SkipMode) StopSkipRequest = 1;
+    if (button == TMouseButton::mbLeft) LeftButtonDown = 1;
+    if (InputEnabled == 0 || InputBlocked == 1) return;
+
+    if (RegionWait) {
+        ClickedRegion = ClickMapRegion(X - OffsetX, Y - OffsetY);
+        if (ClickedRegion == 0) return;
+        if (InterpreterSuspended()) ScenarioThread->Resume();
+        RegionWait = 0;
+    }
+    if (MessageWindow->DisplayState < 2) {
+        ShowMessageWindowByUser();
+        return;
+    }
+    switch (WaitMode) {
+        case 0:
+            if (!InterpreterSuspended()) return;
+            if (button == TMouseButton::mbLeft) {
+                if (MessageWindow->HitTest(0, X, Y)) {
+                    MessageWindow->ButtonsDown(shift, X, Y);
+                    MessageWindow->BacklogTouched = 1;
+                    return;
+                }
+                if (HoverChoice >= 0) PickChoice();
+            } else if (button == TMouseButton::mbRight) {
+                CancelChoice();
+            }
+            WaitMode = 3;
+            ScenarioThread->Resume();
+            cancel->Enabled = false;
+            return;
+        case 1: {
+            if (button != TMouseButton::mbLeft) return;
+            if (MessageWindow->HitTest(0, X, Y)) {
+                MessageWindow->ButtonsDown(shift, X, Y);
+                return;
+            }
+            const int px = X - OffsetX, py = Y - OffsetY;
+            const TRect& m = MessageWindow->WaitMarkRect;
+            if (px >= m.Left && px < m.Right && py >= m.Top && py < m.Bottom)
+                MessageWindow->WaitMarkSet = 1 - MessageWindow->WaitMarkSet;
+            ResumeInterpreter();
+            return;
+        }
+        case 2:
+            ResumeInterpreter();
+            return;
+        default:
+            return;
+    }
+}
+
+// The region under a picture point: the high nibble of the ClickMap byte for
+// an even x, the low one for an odd x; 0 outside the map.
+std::int32_t TMainForm::ClickMapRegion(int x, int y) const {
+    if (ClickMap.PixelFormat() != TPixelFormat::pf4bit) return 0;
+    if (x < 0 || y < 0 || x >= ClickMap.Width() || y >= ClickMap.Height()) return 0;
+    const std::uint8_t b = ClickMap.ScanLine(y)[x / 2];
+    return (x % 2 == 0) ? b >> 4 : b & 0x0F;
+}
+
+void TMainForm::FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {
+    MouseX = X;
+    MouseY = Y;
+    LeftButtonDown = 0;
+    if (InputEnabled == 1 && InputBlocked == 0 && MessageWindow->HitTest(0, X, Y))
+        MessageWindow->ButtonsUp(shift, X, Y);
+}
+
+void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
+    MouseX = X;
+    MouseY = Y;
+    if (InputEnabled == 0 || InputBlocked == 1) return;
+    HoverChoice = -1;
+    if (ChosenItem < 0) {
+        if (MessageWindow->HitTest(4, X, Y)) {
+            if (MessageWindow->BacklogTouched) {
+                MessageWindow->BacklogTouched = 0;
+                MessageWindow->BacklogScroll = 0;
+                std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
+                std::memset(MessageWindow->ChoiceState, 0xFF, 8);
+                MessageWindow->Clear(1);
+            }
+            MessageWindow->TrackMouse(shift, X, Y);
+            HoverChoice = MessageWindow->SelectedChoice;
+        }
+    } else if (MessageWindow->HitTest(5, X, Y)) {
+        MessageWindow->TrackMouse(shift, X, Y);
+    }
+}
+
+void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
+    if (InputEnabled == 0 || InputBlocked == 1) return;
+    int direction = -1;
+    switch (Key) {
+        case 13:
+        case 32:
+            if (InterpreterSuspended()) {
+                if (HoverChoice >= 0) PickChoice();
+                ResumeInterpreter();
+            }
+            return;
+        case 27:
+            if (WaitMode == 0 && InterpreterSuspended()) {
+                CancelChoice();
+                ResumeInterpreter();
+                cancel->Enabled = false;
+            }
+            return;
+        case 36:
+            if (MessageWindow->DisplayState < 2) ShowMessageWindowByUser();
+            else HideMessageWindowByUser();
+            return;
+        case 38: case 56: case 104: direction = 0; break;
+        case 37: case 52: case 100: direction = 1; break;
+        case 39: case 54: case 102: direction = 2; break;
+        case 40: case 50: case 98: direction = 3; break;
+        default: return;
+    }
+    if (ChosenItem >= 0) return;
+    MessageWindow->MoveChoice(direction);
+    if (MessageWindow->BacklogTouched) {
+        MessageWindow->BacklogTouched = 0;
+        MessageWindow->BacklogScroll = 0;
+        std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
+        MessageWindow->Clear(0);
+    }
+    if (MessageWindow->ChoicesChanged()) Present(ScreenImage(), MessageWindow->WindowRect);
+    HoverChoice = MessageWindow->SelectedChoice;
+}

@@ -1,0 +1,78 @@
+// Program entry: one copy per desktop, the application object, the main
+// window and its message loop.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/InputScript.h"
+#include "app/MainForm.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/SingleInstance.h"
+#include "platform/Thread.h"
+
+int main(int argc, char** argv) {
+    ProgramOptions options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (options.ShowHelp) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    std::string folder = options.GameFolder.empty() ? ExecutableFolder() : options.GameFolder;
+    if (!PrepareGameFolder(folder, error)) {
+        std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    std::vector<InputAction> actions;
+    if (!options.InputFile.empty()) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(options.InputFile.c_str(), bytes, 16u << 20)) {
+            std::fprintf(stderr, "kador: cannot read the input file %s\n", options.InputFile.c_str());
+            return 2;
+        }
+        if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), actions, error)) {
+            std::fprintf(stderr, "kador: %s: %s\n", options.InputFile.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    // A second copy ends at once and leaves the first alone.
+    SingleInstanceLock instance;
+    if (!instance.Acquire("KADOR")) return 1;
+
+    if (options.Fast) Clock::UseVirtual(true);
+    TApplication app(argc, argv, options.Headless);
+    app.Title = "カドール";
+    app.HelpFile = "";
+
+    try {
+        auto form = std::make_unique<TMainForm>(folder.c_str());
+        form->SetScale(options.Scale);
+        form->CenterOnScreen();
+        // Scripted input drives the program; a headless run without it closes
+        // at the first wait for the reader.
+        InputPlayer player(*form, std::move(actions));
+        if (options.Headless || !options.InputFile.empty()) app.OnIdle = [&player] { player.OnIdle(); };
+        form->DoCreate();
+        form->Show();
+        app.Run();
+        app.OnIdle = nullptr;
+        form->DoDestroy();
+        // The interpreter's last hand-overs are served before the process ends.
+        TThread::FinishAll();
+        if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str()))
+            std::fprintf(stderr, "kador: cannot write the screenshot %s\n", options.Screenshot.c_str());
+    } catch (const std::exception& e) {
+        app.ShowException(e.what());
+    }
+    instance.Release();
+    return 0;
+}

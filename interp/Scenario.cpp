@@ -1,0 +1,71 @@
+// The interpreter thread and its bridge to the main window.
+#include "interp/Scenario.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Encoding.h"
+#include "platform/Files.h"
+
+Scenario::Scenario(TMainForm& form, const char* folder) : TThread(false), Form(form) {
+    FreeOnTerminate = true;
+    // The window must not touch the object once it is released.
+    OnTerminate = [this] { Form.ScenarioFinished(); };
+    std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
+    Start();
+}
+
+Scenario::~Scenario() {
+    if (ScriptFile) std::fclose(ScriptFile);
+}
+
+void Scenario::Execute() { RunScript(); }
+
+void Scenario::Handover(void (TMainForm::*operation)()) {
+    Synchronize([this, operation] { (Form.*operation)(); });
+}
+
+void Scenario::ShowErrorMessage(const char* text) {
+    Synchronize([this, text] {
+        std::snprintf(Form.ErrorText, sizeof Form.ErrorText, "%s", text);
+        Form.ShowErrorBox();
+    });
+}
+
+void Scenario::WaitForUser() {
+    if (Form.SkipMode) return;
+    Form.RequestFlag = 1;
+    Handover(&TMainForm::EnableSaveLoad);
+    Form.RequestFlag = 1;
+    Handover(&TMainForm::DoPopup);
+    Form.SetInputEnabled(1);
+    Suspend();
+    Form.SetInputEnabled(0);
+    Form.RequestFlag = 0;
+    Handover(&TMainForm::DoPopup);
+    Form.RequestFlag = 0;
+    Handover(&TMainForm::EnableSaveLoad);
+    if (PendingSeek >= 0) {
+        std::fseek(ScriptFile, PendingSeek, SEEK_SET);
+        PendingSeek = -1;
+    }
+}
+
+void Scenario::RunScript() {
+    FileMode = 0;
+    char path[kFolderCapacity + 16];
+    std::snprintf(path, sizeof path, "%smaincon.scs", BaseFolder);
+    // Wait for the window. The test of FormReady and the suspension are one
+    // step under the thread's lock, so FormCreate's resume cannot be lost.
+    SuspendWhile([this] { return Form.FormReady.load() == 0; });
+    ScriptFile = OpenFile(path, "rb");
+    if (!ScriptFile) {
+        ShowErrorMessage("maincon.scsがありません。");
+        Application->Halt(1);
+    }
+    RunStatementLoop();
+    std::fclose(ScriptFile);
+    ScriptFile = nullptr;
+}

@@ -1,0 +1,121 @@
+#include "platform/Application.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/Internal.h"
+#include "platform/Thread.h"
+
+TApplication* Application = nullptr;
+
+namespace platform_internal {
+void SetGuiThreadToCurrent();
+void SetWakeHook(std::function<void()> hook);
+}  // namespace platform_internal
+
+namespace {
+
+// Lives on the GUI thread; a posted wake-up makes it serve the hand-over queue.
+class Dispatcher : public QObject {
+public:
+    std::atomic<bool> WakePending{false};
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        WakePending = false;
+        platform_internal::ServeGuiQueue();
+        TThread::ReapFinished();
+        return true;
+    }
+};
+
+int fakeArgc = 1;
+char fakeName[] = "kador";
+char* fakeArgv[] = {fakeName, nullptr};
+
+}  // namespace
+
+struct TApplication::Impl {
+    QApplication* App = nullptr;
+    Dispatcher* Wake = nullptr;
+};
+
+TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode(headless), P(new Impl) {
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform_internal::SetGuiThreadToCurrent();
+    if (argc <= 0 || !argv) P->App = new QApplication(fakeArgc, fakeArgv);
+    else P->App = new QApplication(argc, argv);
+    P->Wake = new Dispatcher;
+    Dispatcher* wake = P->Wake;
+    platform_internal::SetWakeHook([wake] {
+        if (!wake->WakePending.exchange(true)) QCoreApplication::postEvent(wake, new QEvent(QEvent::User));
+    });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
+        if (OnIdle) OnIdle();
+    });
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    platform_internal::SetWakeHook(nullptr);
+    delete P->Wake;
+    delete P->App;
+    delete P;
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Post(std::function<void()> fn) {
+    QMetaObject::invokeMethod(P->Wake, std::move(fn), Qt::QueuedConnection);
+}
+
+void TApplication::Run() {
+    while (!TerminateFlag) HandleMessage();
+}
+
+void TApplication::Terminate() {
+    TerminateFlag = true;
+    platform_internal::WakeGui();
+}
+
+void TApplication::HandleMessage() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TApplication::HelpCommand(int command, long data) {
+    if (HelpFile.empty()) return false;
+    if (HeadlessMode) {
+        std::fprintf(stderr, "help: %s\n", HelpFile.c_str());
+        return QFileInfo::exists(QString::fromStdString(HelpFile));
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(HelpFile)));
+}
+
+void TApplication::ShowException(const char* what) {
+    std::string text = what ? what : "unknown exception";
+    if (HeadlessMode) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    platform_internal::RunOnGui([&] {
+        QMessageBox::critical(nullptr, QString::fromStdString(Title), QString::fromStdString(text));
+    });
+}
+
+void TApplication::Halt(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
+}

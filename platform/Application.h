@@ -1,0 +1,55 @@
+// The application object: the GUI event loop and the program-wide settings
+// the original toolkit kept on it.
+#pragma once
+#include <functional>
+#include <string>
+
+class TApplication {
+public:
+    // Creates the toolkit's application. headless: Qt's offscreen platform,
+    // message boxes printed to standard error and answered at once.
+    TApplication(int& argc, char** argv, bool headless);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    std::string Title;     // UTF-8
+    std::string HelpFile;  // path of the help document
+
+    bool Headless() const { return HeadlessMode; }
+
+    // Handles events until Terminate. Returns at once when already terminated.
+    void Run();
+    // Ends Run's loop once the events being handled are done. Nested loops
+    // (HandleMessage callers) check Terminated() themselves.
+    void Terminate();
+    bool Terminated() const { return TerminateFlag; }
+    // Waits for at least one event and handles what is pending.
+    void HandleMessage();
+    // Handles pending events and returns at once.
+    void ProcessMessages();
+
+    // The help command: command 3 (contents) opens HelpFile with the
+    // desktop's viewer. Headless runs only report it. False when there is no file.
+    bool HelpCommand(int command, long data);
+    // The standard box for an exception that escaped to the top level.
+    void ShowException(const char* what);
+
+    // Ends the process at once with code: buffered output is flushed; no
+    // destructors or exit handlers run (other threads may still be running).
+    [[noreturn]] void Halt(int code);
+
+    // Called whenever the event loop is about to wait with nothing pending.
+    // It must not block; work it starts goes through Post.
+    std::function<void()> OnIdle;
+    // Runs fn later on the GUI thread, from the event loop.
+    void Post(std::function<void()> fn);
+
+private:
+    bool HeadlessMode;
+    bool TerminateFlag = false;
+    struct Impl;
+    Impl* P;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,124 @@
+// TBitmap and TCanvas: device-independent pictures in the memory layout the
+// game's pixel loops rely on, and the block copies between them.
+//
+// A 24-bit bitmap stores 3 bytes per pixel (blue, green, red); lines are kept
+// bottom line first, each line padded to a multiple of 4 bytes. ScanLine(y)
+// counts y from the top, so ScanLine(y) - ScanLine(y + 1) == Stride().
+// A 4-bit bitmap stores two pixels per byte (the even column in the high
+// nibble) with a 16-entry palette, in the same bottom-up order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+enum class TPixelFormat { pf4bit, pf24bit };
+
+// SRCCOPY replaces the destination; SRCPAINT ORs the source into it.
+enum class TCopyMode { cmSrcCopy, cmSrcPaint };
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+enum class TFontPitch { fpDefault, fpFixed, fpVariable };
+
+struct TFont {
+    TColor Color = clBlack;
+    int Height = -12;
+    unsigned Style = 0;
+    TFontPitch Pitch = TFontPitch::fpDefault;
+    std::string Name = "ＭＳ ゴシック";  // UTF-8; mapped to an installed face by text out
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+class TBitmap;
+
+// The drawing state of a bitmap (or of the window) and the copies onto it.
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap& owner) : Owner(owner) {}
+
+    TFont Font;
+    TBrush Brush;
+    TCopyMode CopyMode = TCopyMode::cmSrcCopy;
+
+    // Copies src's srcRect of the source canvas onto dest of this canvas with
+    // this canvas's CopyMode. When the two rectangles differ in size the
+    // source is stretched or shrunk (nearest pixel). Both rectangles are
+    // clipped to their bitmaps; rectangles with no area copy nothing.
+    // Only 24-bit bitmaps take part; other formats are left alone.
+    void CopyRect(const TRect& dest, const TCanvas& src, const TRect& srcRect);
+
+    // Fills the rectangle (clipped) with the brush colour.
+    void FillRect(const TRect& r);
+
+    TBitmap& Bitmap() { return Owner; }
+    const TBitmap& Bitmap() const { return Owner; }
+
+    // Called with the changed rectangle after every drawing operation;
+    // the window uses it to schedule its repaint.
+    std::function<void(const TRect&)> OnChange;
+
+private:
+    TBitmap& Owner;
+};
+
+class TBitmap {
+public:
+    TBitmap();
+    virtual ~TBitmap();
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    TPixelFormat PixelFormat() const { return Format; }
+    // Changing the format keeps the size; pixel content becomes zero.
+    void SetPixelFormat(TPixelFormat f);
+
+    int Width() const { return W; }
+    int Height() const { return H; }
+    // Resizing keeps the pixels of the overlapping top-left area; the rest is zero.
+    // Negative sizes are taken as 0; sizes above MaxDimension are refused
+    // (the bitmap keeps its size) and return false.
+    bool SetWidth(int w);
+    bool SetHeight(int h);
+    bool SetSize(int w, int h);
+    static constexpr int MaxDimension = 16384;
+
+    // Bytes from one stored line to the next (positive; lines are bottom-up).
+    int Stride() const { return StrideBytes; }
+    // Line y counted from the top; nullptr when y is outside the bitmap.
+    std::uint8_t* ScanLine(int y);
+    const std::uint8_t* ScanLine(int y) const;
+    // The pixel storage from the bottom line upward, Stride() * Height() bytes.
+    std::uint8_t* Bits() { return Pixels.data(); }
+    const std::uint8_t* Bits() const { return Pixels.data(); }
+    std::size_t BitsSize() const { return Pixels.size(); }
+
+    // 16-entry palette of a 4-bit bitmap, 0x00RRGGBB.
+    std::uint32_t Palette[16] = {};
+
+    TCanvas Canvas;
+
+    // Reads a Windows BMP (1, 4, 8, 24 or 32 bits, uncompressed) from memory,
+    // checking every size and offset against the data. A 4-bit file keeps its
+    // pixels and palette as a 4-bit bitmap; every other depth becomes 24-bit.
+    // Returns false and leaves the bitmap unchanged when the data is not a
+    // BMP this reader accepts.
+    bool LoadBmp(const std::uint8_t* data, std::size_t size);
+    // Reads a BMP file; false when it cannot be opened or read (see LoadBmp).
+    bool LoadBmpFile(const char* path);
+
+private:
+    bool Reallocate(int w, int h, TPixelFormat f, bool keep);
+
+    TPixelFormat Format = TPixelFormat::pf24bit;
+    int W = 0, H = 0, StrideBytes = 0;
+    std::vector<std::uint8_t> Pixels;
+};
+
+// Bytes per stored line for a width and format (multiple of 4).
+int BitmapStride(int width, TPixelFormat f);

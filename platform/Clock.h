@@ -1,0 +1,19 @@
+// Milliseconds for pacing. The real clock follows the steady clock; the
+// virtual clock (tests, --fast) makes Sleep return at once and advance the
+// ticks by the time slept, so a timed sequence keeps its arithmetic but
+// costs no real time.
+#pragma once
+#include <cstdint>
+
+namespace Clock {
+
+// Milliseconds since the clock started, wrapping like the original 32-bit tick count.
+std::uint32_t GetTickCount();
+// Sleeps ms milliseconds (virtual: advances the ticks). On the GUI thread the
+// window's pending repaints are flushed first, so timed sequences are seen.
+void Sleep(std::uint32_t ms);
+
+void UseVirtual(bool on);
+bool IsVirtual();
+
+}  // namespace Clock

@@ -1,0 +1,330 @@
+#include "platform/Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/Internal.h"
+#include "platform/Menu.h"
+
+namespace {
+
+// Windows virtual-key codes of the keys the game and its screens use.
+struct KeyRow {
+    int Qt;
+    WORD Vk;
+};
+constexpr KeyRow kKeys[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},     {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},      {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
+};
+
+WORD VirtualKey(int key, Qt::KeyboardModifiers mods) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<WORD>((mods & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : 48 + (key - Qt::Key_0));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WORD>(65 + (key - Qt::Key_A));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<WORD>(112 + (key - Qt::Key_F1));
+    for (const KeyRow& r : kKeys)
+        if (r.Qt == key) return r.Vk;
+    return 0;
+}
+
+void QtKey(WORD vk, int& key, Qt::KeyboardModifiers& mods, QString& text) {
+    mods = Qt::NoModifier;
+    key = 0;
+    if (vk >= 48 && vk <= 57) key = Qt::Key_0 + (vk - 48);
+    else if (vk >= 96 && vk <= 105) key = Qt::Key_0 + (vk - 96), mods = Qt::KeypadModifier;
+    else if (vk >= 65 && vk <= 90) key = Qt::Key_A + (vk - 65);
+    else if (vk >= 112 && vk <= 123) key = Qt::Key_F1 + (vk - 112);
+    else
+        for (const KeyRow& r : kKeys)
+            if (r.Vk == vk) {
+                key = r.Qt;
+                break;
+            }
+    if ((vk >= 48 && vk <= 57) || (vk >= 65 && vk <= 90) || vk == 32) text = QChar(vk);
+    else if (vk >= 96 && vk <= 105) text = QChar('0' + vk - 96);
+    else if (vk == 13) text = "\r";
+}
+
+TShiftState Shift(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s = 0;
+    if (mods & Qt::ShiftModifier) s |= ssShift;
+    if (mods & Qt::AltModifier) s |= ssAlt;
+    if (mods & Qt::ControlModifier) s |= ssCtrl;
+    if (buttons & Qt::LeftButton) s |= ssLeft;
+    if (buttons & Qt::RightButton) s |= ssRight;
+    if (buttons & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+}  // namespace
+
+class FormWidget;
+
+struct TForm::Impl {
+    TForm* Owner = nullptr;
+    FormWidget* Widget = nullptr;
+    TBitmap Window;             // the window canvas, client-area sized
+    TRect Dirty{};              // canvas area changed since the last paint
+    bool PaintPending = false;  // Invalidate asked for FormPaint
+    bool InPaint = false;
+    int Scale = 1;
+
+    // Largest rectangle of the canvas's aspect centred in the widget.
+    QRect Target() const;
+    void MarkDirty(const TRect& r);
+};
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(TForm::Impl* p) : P(p) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAutoFillBackground(false);
+    }
+
+    QPoint ToClient(const QPointF& pos) const {
+        QRect t = P->Target();
+        if (t.width() <= 0 || t.height() <= 0) return QPoint(0, 0);
+        double x = (pos.x() - t.left()) * P->Window.Width() / t.width();
+        double y = (pos.y() - t.top()) * P->Window.Height() / t.height();
+        return QPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    }
+    QPointF ToWidget(int x, int y) const {
+        QRect t = P->Target();
+        int w = std::max(1, P->Window.Width()), h = std::max(1, P->Window.Height());
+        return QPointF(t.left() + (x + 0.5) * t.width() / w, t.top() + (y + 0.5) * t.height() / h);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (P->PaintPending) {
+            P->PaintPending = false;
+            P->Window.Canvas.Brush.Color = P->Owner->Color;
+            P->InPaint = true;
+            P->Window.Canvas.FillRect(TRect{0, 0, P->Window.Width(), P->Window.Height()});
+            P->Owner->FormPaint();
+            P->InPaint = false;
+        }
+        P->Dirty = TRect{};
+        QPainter painter(this);
+        QRect t = Target();
+        painter.fillRect(rect(), Qt::black);
+        const TBitmap& b = P->Window;
+        if (b.Width() <= 0 || b.Height() <= 0) return;
+        // The canvas is stored bottom line first: draw it flipped.
+        QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
+        painter.translate(t.left(), t.top() + t.height());
+        painter.scale(static_cast<double>(t.width()) / b.Width(), -static_cast<double>(t.height()) / b.Height());
+        painter.drawImage(0, 0, img);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        QPoint c = ToClient(e->position());
+        P->Owner->FormMouseDown(Button(e->button()), Shift(e->modifiers(), e->buttons()), c.x(), c.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QPoint c = ToClient(e->position());
+        P->Owner->FormMouseUp(Button(e->button()), Shift(e->modifiers(), e->buttons()), c.x(), c.y());
+        // The pop-up opens on the right-button release, after the handler.
+        TPopupMenu* menu = P->Owner->PopupMenu;
+        if (e->button() == Qt::RightButton && menu && menu->AutoPopup) {
+            QPoint g = mapToGlobal(e->position().toPoint());
+            menu->Popup(g.x(), g.y());
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QPoint c = ToClient(e->position());
+        P->Owner->FormMouseMove(Shift(e->modifiers(), e->buttons()), c.x(), c.y());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        WORD vk = VirtualKey(e->key(), e->modifiers());
+        if (vk == 0) return QWidget::keyPressEvent(e);
+        P->Owner->FormKeyDown(vk, Shift(e->modifiers(), Qt::NoButton));
+    }
+    void closeEvent(QCloseEvent* e) override {
+        bool can = true;
+        P->Owner->FormCloseQuery(can);
+        if (!can) {
+            e->ignore();
+            return;
+        }
+        P->Owner->FormClose();
+        e->accept();
+        if (Application) Application->Terminate();
+    }
+
+private:
+    static TMouseButton Button(Qt::MouseButton b) {
+        if (b == Qt::RightButton) return TMouseButton::mbRight;
+        if (b == Qt::MiddleButton) return TMouseButton::mbMiddle;
+        return TMouseButton::mbLeft;
+    }
+    QRect Target() const { return P->Target(); }
+    TForm::Impl* P;
+};
+
+QRect TForm::Impl::Target() const {
+    int cw = Window.Width(), ch = Window.Height();
+    int ww = Widget->width(), wh = Widget->height();
+    if (cw <= 0 || ch <= 0 || ww <= 0 || wh <= 0) return QRect(0, 0, ww, wh);
+    int tw = ww, th = static_cast<int>(static_cast<long long>(ww) * ch / cw);
+    if (th > wh) {
+        th = wh;
+        tw = static_cast<int>(static_cast<long long>(wh) * cw / ch);
+    }
+    return QRect((ww - tw) / 2, (wh - th) / 2, tw, th);
+}
+
+void TForm::Impl::MarkDirty(const TRect& r) {
+    if (InPaint) return;
+    if (Dirty.Width() <= 0) Dirty = r;
+    else
+        Dirty = TRect{std::min(Dirty.Left, r.Left), std::min(Dirty.Top, r.Top), std::max(Dirty.Right, r.Right),
+                      std::max(Dirty.Bottom, r.Bottom)};
+    Widget->update();
+}
+
+TForm::TForm() : P(new Impl) {
+    P->Owner = this;
+    P->Widget = new FormWidget(P);
+    P->Window.SetPixelFormat(TPixelFormat::pf24bit);
+    P->Window.Canvas.OnChange = [this](const TRect& r) { P->MarkDirty(r); };
+    SetClientSize(640, 480);
+    platform_internal::SetFlushHook([this] { FlushPaint(); });
+}
+
+TForm::~TForm() {
+    platform_internal::SetFlushHook(nullptr);
+    delete P->Widget;
+    delete P;
+}
+
+void TForm::SetCaption(const std::string& utf8) { P->Widget->setWindowTitle(QString::fromStdString(utf8)); }
+
+void TForm::SetClientSize(int w, int h) {
+    P->Window.SetSize(w, h);
+    P->Window.Canvas.Brush.Color = Color;
+    P->Window.Canvas.FillRect(TRect{0, 0, w, h});
+    P->Widget->resize(w * P->Scale, h * P->Scale);
+}
+
+int TForm::ClientWidth() const { return P->Window.Width(); }
+int TForm::ClientHeight() const { return P->Window.Height(); }
+
+void TForm::SetScale(int n) {
+    P->Scale = std::max(1, n);
+    P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
+}
+
+void TForm::CenterOnScreen() {
+    QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    QRect g = s->availableGeometry();
+    P->Widget->move(g.center() - QPoint(P->Widget->width() / 2, P->Widget->height() / 2));
+}
+
+int TForm::Left() const { return P->Widget->x(); }
+int TForm::Top() const { return P->Widget->y(); }
+void TForm::SetPosition(int left, int top) { P->Widget->move(left, top); }
+
+void TForm::SetBorderStyle(TBorderStyle s) {
+    bool visible = P->Widget->isVisible();
+    P->Widget->setWindowFlag(Qt::FramelessWindowHint, s == TBorderStyle::bsNone);
+    if (visible) P->Widget->show();
+}
+
+void TForm::SetFormStyle(TFormStyle s) {
+    bool visible = P->Widget->isVisible();
+    P->Widget->setWindowFlag(Qt::WindowStaysOnTopHint, s == TFormStyle::fsStayOnTop);
+    if (visible) P->Widget->show();
+}
+
+void TForm::SetWindowState(TWindowState s) {
+    if (s == TWindowState::wsMaximized) P->Widget->showFullScreen();
+    else if (P->Widget->isFullScreen()) P->Widget->showNormal();
+}
+
+int TForm::ScreenBitsPerPixel() const {
+    QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
+    return s ? s->depth() : 24;
+}
+
+int TForm::ScreenWidth() const {
+    QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 640;
+}
+
+void TForm::Show() { P->Widget->show(); }
+void TForm::Close() { P->Widget->close(); }
+bool TForm::Visible() const { return P->Widget->isVisible(); }
+
+TCanvas& TForm::Canvas() { return P->Window.Canvas; }
+TBitmap& TForm::WindowBitmap() { return P->Window; }
+
+void TForm::Invalidate() {
+    P->PaintPending = true;
+    P->Widget->update();
+}
+
+void TForm::FlushPaint() {
+    if (Application && Application->Headless()) return;
+    if ((P->Dirty.Width() > 0 || P->PaintPending) && P->Widget->isVisible()) P->Widget->repaint();
+}
+
+bool TForm::SaveScreenshot(const char* path) const {
+    const TBitmap& b = P->Window;
+    QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
+    return img.mirrored(false, true).convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(path), "PNG");
+}
+
+void TForm::SendMouse(MouseAction action, TMouseButton button, int x, int y) {
+    QPointF local = P->Widget->ToWidget(x, y);
+    QPointF global = P->Widget->mapToGlobal(local);
+    Qt::MouseButton b = button == TMouseButton::mbRight    ? Qt::RightButton
+                        : button == TMouseButton::mbMiddle ? Qt::MiddleButton
+                                                           : Qt::LeftButton;
+    QEvent::Type type = action == MouseAction::Move    ? QEvent::MouseMove
+                        : action == MouseAction::Press ? QEvent::MouseButtonPress
+                                                       : QEvent::MouseButtonRelease;
+    Qt::MouseButton which = action == MouseAction::Move ? Qt::NoButton : b;
+    Qt::MouseButtons held = action == MouseAction::Press ? Qt::MouseButtons(b) : Qt::MouseButtons(Qt::NoButton);
+    QMouseEvent e(type, local, global, which, held, Qt::NoModifier);
+    QApplication::sendEvent(P->Widget, &e);
+}
+
+void TForm::SendKey(WORD key) {
+    int qkey;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    QtKey(key, qkey, mods, text);
+    if (qkey == 0) {
+        FormKeyDown(key, 0);
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, qkey, mods, text);
+    QApplication::sendEvent(P->Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, qkey, mods, text);
+    QApplication::sendEvent(P->Widget, &release);
+}
+
+void TForm::DoCreate() { FormCreate(); }
+
+void TForm::DoDestroy() {
+    if (Destroyed) return;
+    Destroyed = true;
+    FormDestroy();
+}

@@ -1,0 +1,94 @@
+// TForm: the program's one window. It owns the window canvas, a 24-bit
+// bitmap the size of the client area; whatever is drawn on the canvas
+// appears in the window, scaled to the window's size with the aspect kept.
+// Mouse and key events reach the handlers in client coordinates (the canvas's
+// pixels) and Windows virtual-key codes.
+#pragma once
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
+class TPopupMenu;
+
+enum class TBorderStyle { bsToolWindow, bsNone };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+enum class TWindowState { wsNormal, wsMaximized };
+
+class TForm {
+public:
+    TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    // ---- Window -------------------------------------------------------------
+    void SetCaption(const std::string& utf8);
+    // Client area in canvas pixels; the canvas is resized (and cleared to Color).
+    void SetClientSize(int w, int h);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Window size = client size x n (n >= 1) until the user resizes it.
+    void SetScale(int n);
+    void CenterOnScreen();
+    int Left() const;
+    int Top() const;
+    void SetPosition(int left, int top);
+    void SetBorderStyle(TBorderStyle s);
+    void SetFormStyle(TFormStyle s);
+    void SetWindowState(TWindowState s);
+    // Bits per pixel of the desktop the window is on.
+    int ScreenBitsPerPixel() const;
+    // Width of the desktop the window is on, in pixels.
+    int ScreenWidth() const;
+
+    void Show();
+    // Closes the window: FormCloseQuery, FormClose, then the application ends.
+    void Close();
+    bool Visible() const;
+
+    TColor Color = clBlack;
+    TPopupMenu* PopupMenu = nullptr;
+
+    // The window canvas. Drawing on it marks the area for repaint.
+    TCanvas& Canvas();
+    TBitmap& WindowBitmap();
+
+    // Erases the canvas to Color and calls FormPaint at the next paint.
+    void Invalidate();
+    // Paints what changed on the canvas now.
+    void FlushPaint();
+
+    // The canvas as a PNG file; false when it cannot be written.
+    bool SaveScreenshot(const char* path) const;
+
+    // ---- Input delivered as the toolkit would (scripted input, tests) --------
+    enum class MouseAction { Move, Press, Release };
+    // x, y in client coordinates.
+    void SendMouse(MouseAction action, TMouseButton button, int x, int y);
+    // key: Windows virtual-key code.
+    void SendKey(WORD key);
+
+    // Runs FormCreate (the entry point calls it once the form is constructed).
+    void DoCreate();
+    // Runs FormDestroy once; later calls do nothing.
+    void DoDestroy();
+
+    // ---- Handlers (run on the GUI thread) -----------------------------------
+    virtual void FormCreate() {}
+    virtual void FormPaint() {}
+    virtual void FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {}
+    virtual void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {}
+    virtual void FormMouseMove(TShiftState shift, int X, int Y) {}
+    virtual void FormKeyDown(WORD& Key, TShiftState shift) {}
+    virtual void FormCloseQuery(bool& CanClose) {}
+    virtual void FormClose() {}
+    virtual void FormDestroy() {}
+
+    struct Impl;
+
+private:
+    friend struct Impl;
+    Impl* P;
+    bool Destroyed = false;
+};

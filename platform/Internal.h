@@ -1,0 +1,25 @@
+// Glue between the pieces of the platform layer. Not for game code.
+#pragma once
+#include <functional>
+
+namespace platform_internal {
+
+// True on the thread that created the application object.
+bool IsGuiThread();
+// Runs fn on the GUI thread and returns when it has returned. On the GUI
+// thread itself fn runs at once. An exception thrown by fn is rethrown here.
+void RunOnGui(const std::function<void()>& fn);
+// Runs the hand-overs that other threads have queued; GUI thread only.
+void ServeGuiQueue();
+// Wakes the GUI event loop so it looks at its queue and idle work again.
+void WakeGui();
+// Waits (GUI thread) until a hand-over is queued or NotifyStateChanged is
+// called, or ms milliseconds pass; serves queued hand-overs.
+void WaitForGuiWork(int ms);
+// Something other threads wait on changed (a thread suspended or ended).
+void NotifyStateChanged();
+// Paints the window's pending changes now, when called on the GUI thread.
+void FlushWindowIfGuiThread();
+void SetFlushHook(std::function<void()> hook);
+
+}  // namespace platform_internal

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs the Debian packages the build, the demo and the tests need.
+# Safe to run again: apt-get only adds what is missing.
+set -e
+PKGS="build-essential cmake pkg-config git
+  qt6-base-dev libgl-dev
+  libsdl2-dev libsdl2-mixer-dev
+  libfreetype-dev libfontconfig-dev libpng-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  fluid-soundfont-gm
+  libgtest-dev libgmock-dev libbenchmark-dev
+  imagemagick xauth"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing
