@@ -54,7 +54,8 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
             if (words >> x >> y) {
                 a.X = x;
                 a.Y = y;
-                return true;
+                std::string rest;
+                return !(words >> rest);
             }
             if (!optional) return false;
             words.clear();

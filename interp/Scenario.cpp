@@ -60,6 +60,8 @@ void Scenario::RunScript() {
     // Wait for the window. The test of FormReady and the suspension are one
     // step under the thread's lock, so FormCreate's resume cannot be lost.
     SuspendWhile([this] { return Form.FormReady.load() == 0; });
+    // Asked to end before the window was ready (the window went away first).
+    if (Terminated()) return;
     ScriptFile = OpenFile(path, "rb");
     if (!ScriptFile) {
         ShowErrorMessage("maincon.scsがありません。");

@@ -113,15 +113,14 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     return result;
 }
 
-static std::string Env(const char* name) {
+static std::string Env(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
-    if (!v) throw std::runtime_error(std::string(name) + " is not set (run the tests through ctest)");
-    return v;
+    return v && *v ? v : fallback;
 }
 
-std::string KadorBin() { return Env("KADOR_BIN"); }
-std::string KadorTool() { return Env("KADOR_TOOL"); }
-std::string SourceDir() { return Env("KADOR_SOURCE_DIR"); }
+std::string KadorBin() { return Env("KADOR_BIN", KADOR_BIN_DEFAULT); }
+std::string KadorTool() { return Env("KADOR_TOOL", KADOR_TOOL_DEFAULT); }
+std::string SourceDir() { return Env("KADOR_SOURCE_DIR", KADOR_SOURCE_DIR_DEFAULT); }
 
 RunResult RunKador(const std::vector<std::string>& args, const std::string& runtimeDir, int timeoutMs) {
     if (!runtimeDir.empty()) return Run(KadorBin(), args, {"XDG_RUNTIME_DIR=" + runtimeDir}, timeoutMs);

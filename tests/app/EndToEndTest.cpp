@@ -1,0 +1,110 @@
+// The real program on small fixture games.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/SingleInstance.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string Game(const TempDir& dir, const std::vector<std::string>& lines) {
+    WriteFile(dir / "maincon.scs", ScriptText(lines));
+    return dir.Path();
+}
+
+}  // namespace
+
+TEST(Program, MissingScriptShowsTheMessageAndExitsWithOne) {
+    TempDir dir;
+    RunResult r = RunKador({"--headless", "--fast", dir.Path()});
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("maincon.scsがありません。"), std::string::npos) << r.Err;
+}
+
+TEST(Program, ASecondCopyEndsAtOnceWithOne) {
+    TempDir runtime, game;
+    Game(game, {"#END"});
+    // This test holds the lock as a running first copy would.
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    SingleInstanceLock first;
+    ASSERT_TRUE(first.Acquire("KADOR"));
+    RunResult r = RunKador({"--headless", "--fast", game.Path()}, runtime.Path());
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Err, "");
+    // The first copy still holds its lock; once released, a start works.
+    SingleInstanceLock probe;
+    EXPECT_FALSE(probe.Acquire("KADOR"));
+    first.Release();
+    EXPECT_EQ(RunKador({"--headless", "--fast", game.Path()}, runtime.Path()).ExitCode, 0);
+}
+
+TEST(Program, BadCommandLinesGiveUsageAndTwo) {
+    TempDir dir;
+    WriteFile(dir / "file.txt", "x");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--nonsense", dir.Path()},
+        {"--headless", dir / "no-such-folder"},
+        {"--headless", dir / "file.txt"},
+        {"--headless", "--input", dir / "missing-input.txt", dir.Path()},
+    };
+    for (const auto& args : cases) {
+        RunResult r = RunKador(args);
+        EXPECT_EQ(r.ExitCode, 2) << args[0] << " " << args[1];
+        EXPECT_NE(r.Err.find("usage") == std::string::npos && r.Err.find("input") == std::string::npos, true)
+            << r.Err;
+    }
+}
+
+TEST(Program, AFolderTooLongForTheFolderMembersIsRefused) {
+    TempDir dir;
+    std::string deep = dir.Path();
+    while (deep.size() < 1100) deep += "/" + std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    WriteFile(deep + "/maincon.scs", ScriptText({"#END"}));
+    RunResult r = RunKador({"--headless", "--fast", deep});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_NE(r.Err.find("too long"), std::string::npos) << r.Err;
+}
+
+TEST(Program, ClosingDuringAPageWaitEndsTheProgram) {
+    TempDir dir;
+    Game(dir, {"#text frame on", "line", "%", "line", "%"});
+    RunResult r = RunKador({"--headless", "--fast", dir.Path()}, "", 20000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+}
+
+TEST(Program, ScreenshotIsTheWindowPictureAtTheEnd) {
+    TempDir dir;
+    Game(dir, {"#END"});
+    const std::string shot = dir / "shot.png";
+    RunResult r = RunKador({"--headless", "--fast", "--scale", "2", "--screenshot", shot, dir.Path()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(ReadPngRgb(shot, w, h, rgb));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    for (std::uint8_t v : rgb) ASSERT_EQ(v, 0);  // nothing drawn over the black form
+}
+
+TEST(Program, ScriptedInputIsPerformedAtEachWaitAndBadInputIsRefused) {
+    TempDir dir;
+    Game(dir, {"#text frame on", "one", "%", "two", "%", "#END"});
+    WriteFile(dir / "bad.txt", "click\nfly away\n");
+    RunResult bad = RunKador({"--headless", "--fast", "--input", dir / "bad.txt", dir.Path()});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("line 2"), std::string::npos) << bad.Err;
+
+    // Two clicks end both pages; the END then ends the program by itself,
+    // so the third action is never needed.
+    WriteFile(dir / "in.txt", "click\nclick 600 20\nmenu Fast\n");
+    RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+#include "app/InputScript.h"
+
+TEST(InputScript, ParsesEveryAction) {
+    std::vector<InputAction> a;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("click\n# a comment\n\nclick 10 20\r\nrclick 5 6\nmove 7 8\nkey Enter\n"
+                                 "key kp8\nmenu Save3\ntype たろう\n",
+                                 a, error))
+        << error;
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[0].What, InputAction::Kind::Click);
+    EXPECT_EQ(a[0].X, 320);
+    EXPECT_EQ(a[0].Y, 240);
+    EXPECT_EQ(a[1].X, 10);
+    EXPECT_EQ(a[1].Y, 20);
+    EXPECT_EQ(a[1].Line, 4);
+    EXPECT_EQ(a[2].What, InputAction::Kind::RightClick);
+    EXPECT_EQ(a[3].What, InputAction::Kind::Move);
+    EXPECT_EQ(a[4].Key, 13);
+    EXPECT_EQ(a[5].Key, 104);
+    EXPECT_EQ(a[6].Text, "Save3");
+    EXPECT_EQ(a[7].Text, "たろう");
+}
+
+TEST(InputScript, RejectsBadLinesNamingTheLine) {
+    const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y"};
+    for (const char* line : bad) {
+        std::vector<InputAction> a;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(std::string("click\n") + line + "\n", a, error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, OptionsAndTheirErrors) {
+    ProgramOptions o;
+    std::string error;
+    const char* good[] = {"kador", "--headless", "--fast", "--input", "in.txt", "--screenshot", "s.png",
+                          "--scale", "2", "game"};
+    ASSERT_TRUE(ParseCommandLine(10, const_cast<char**>(good), o, error)) << error;
+    EXPECT_TRUE(o.Headless);
+    EXPECT_TRUE(o.Fast);
+    EXPECT_EQ(o.InputFile, "in.txt");
+    EXPECT_EQ(o.Screenshot, "s.png");
+    EXPECT_EQ(o.Scale, 2);
+    EXPECT_EQ(o.GameFolder, "game");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"kador", "--bogus"}, {"kador", "--input"}, {"kador", "--scale", "0"}, {"kador", "--scale", "two"},
+        {"kador", "a", "b"}};
+    for (auto args : bad) {
+        ProgramOptions p;
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), p, error))
+            << args[1];
+    }
+}
