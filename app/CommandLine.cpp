@@ -11,7 +11,7 @@
 #include "app/MainForm.h"
 
 std::string UsageText() {
-    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [GAME_FOLDER]\n"
+    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE] [GAME_FOLDER]\n"
            "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
@@ -20,7 +20,9 @@ std::string UsageText() {
            "                    program next waits for the reader; the program closes when\n"
            "                    they run out\n"
            "  --screenshot FILE the window's picture, saved as PNG when the program ends\n"
-           "  --scale N         window size: N times 640 x 480\n";
+           "  --scale N         window size: N times 640 x 480\n"
+           "  --trace FILE      write each script statement as it runs to FILE\n"
+           "                    (its position in maincon.scs and its text)\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
@@ -52,6 +54,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
                 return false;
             }
             o.Scale = static_cast<int>(n);
+        } else if (a == "--trace") {
+            if (!value(o.TraceFile)) return false;
         } else if (a == "--help" || a == "-h") {
             o.ShowHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -1,6 +1,6 @@
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
-//         [--scale N] [GAME_FOLDER]
+//         [--scale N] [--trace FILE] [GAME_FOLDER]
 #pragma once
 #include <string>
 
@@ -10,6 +10,7 @@ struct ProgramOptions {
     std::string InputFile;    // scripted input
     std::string Screenshot;   // the window's picture at the end, as PNG
     int Scale = 1;            // window size = client size x Scale
+    std::string TraceFile;    // statement trace for game authors; empty: off
     std::string GameFolder;   // empty: the executable's folder
     bool ShowHelp = false;
 };

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
 #include "app/MainForm.h"
+#include "interp/Scenario.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     // A second copy ends at once and leaves the first alone.
     SingleInstanceLock instance;
     if (!instance.Acquire("KADOR")) return 1;
+    if (!options.TraceFile.empty() && !Scenario::OpenTrace(options.TraceFile.c_str())) {
+        std::fprintf(stderr, "kador: cannot write the trace file %s\n", options.TraceFile.c_str());
+        return 2;
+    }
 
     if (options.Fast) Clock::UseVirtual(true);
     TApplication app(argc, argv, options.Headless);

@@ -24,7 +24,10 @@ Scenario::~Scenario() {
 void Scenario::Execute() { RunScript(); }
 
 void Scenario::Handover(void (TMainForm::*operation)()) {
-    Synchronize([this, operation] { (Form.*operation)(); });
+    // The window, not this, is captured: GCC 12's sanitizers misread a
+    // closure holding this and a member-function pointer.
+    TMainForm* form = &Form;
+    Synchronize([form, operation] { (form->*operation)(); });
 }
 
 void Scenario::ShowErrorMessage(const char* text) {
@@ -67,7 +70,12 @@ void Scenario::RunScript() {
         ShowErrorMessage("maincon.scsがありません。");
         Application->Halt(1);
     }
-    RunStatementLoop();
+    // 4-6. The storage form and the pre-scan, the first statement, the loop.
+    if (PrepareScript()) RunStatementLoop();
     std::fclose(ScriptFile);
     ScriptFile = nullptr;
+    if (TraceFile) {
+        std::fclose(TraceFile);
+        TraceFile = nullptr;
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "app/MainForm.h"
 #include "interp/ChoiceMenu.h"
+#include "interp/Reader.h"
 #include "platform/Thread.h"
 
 struct ScriptVariable {
@@ -78,11 +79,78 @@ public:
 
     TMainForm& Form;
 
+    // ---- Driving the interpreter without its thread ------------------------------
+    // A scenario that is never started: tests and benchmarks open ScriptFile
+    // and run PrepareScript and RunStatementLoop on the calling thread (the
+    // GUI thread, where hand-overs run at once; a user wait would block).
+    struct Unstarted {};
+    Scenario(TMainForm& form, const char* folder, Unstarted);
+
+    // The statement trace for game authors: one line per statement that runs,
+    // "position: text". Opened by the entry point before the window exists;
+    // false when the file cannot be written.
+    static bool OpenTrace(const char* path);
+    // The trace this scenario writes (taken from OpenTrace when it starts); null = off.
+    std::FILE* TraceFile = nullptr;
+
+    // ---- Reader (Reader.cpp, StatementLoop.cpp) ------------------------------------
+    // The form of ScriptFile, the pre-scan and the position of the first
+    // statement. False when the pre-scan met an end marker; the game has
+    // then been ended.
+    bool PrepareScript();
+    // Reads the next statement into LineBuffer and normalises it; false at
+    // the end of the file. An end marker runs the end procedure first.
+    bool ReadStatement();
+    void SplitStatement();
+    int Classify();
+    void GotoLabel(const char* name);
+    // Labels, declarations and menus of the whole file; false at an end marker.
+    bool PreScan();
+    void RunStatementLoop();
+    // The position of the first statement in the current form.
+    std::int32_t FirstStatementPos() const { return FileMode == 2 ? 2 : 0; }
+
+    // ---- Variables and expressions (Variables.cpp) ---------------------------------
+    void DeclareVariable(const char* name, std::int32_t value);
+    bool LookupOperand(const char* token, std::int32_t& value) const;
+    std::int32_t GetVariable(const char* name) const;
+    bool SetVariable(const char* name, std::int32_t value);
+    std::int32_t Evaluate(int first, int last);
+
+    // ---- Control flow (ControlFlow.cpp) -----------------------------------------------
+    bool BranchActive() const;
+    void EndGame(std::int32_t v);
+
+    // ---- System flags (SystemFlags.cpp) -------------------------------------------------
+    void ReadSystemFlags();
+    void CollectSystemFlags();
+
 protected:
     void Execute() override;
 
 private:
     void RunScript();
-    void RunStatementLoop();
-    void EndGame(std::int32_t v);
+    // Runs one classified command statement under the skipping rules.
+    void RunCommand(int code);
+    void RunHandler(int code);
+    void ShowTextStatement(const char* text);
+    void EndPageStatement();
+    void IfStatement();
+    // Index of the first "goto", "gosub" or "return" after "if", or 0.
+    int OneLineIfAt() const;
+    void Gosub(const char* label);
+    void Return();
+    void CaseBranch(int code);
+    void BreakMenu();
+    void InitStatement();
+    void DeclareSystemFlags();
+    void PreScanStatement();
+    void PreScanMenuLine(int code, std::int32_t position);
+    std::int32_t FindVariable(const char* name) const;
+    bool FindMenuCounter(const char* token, std::int32_t& value) const;
+    void Trace();
+
+    StatementTokenizer Tokenizer;
+    // Pre-scan: the running item number of the menu being built.
+    std::int32_t ScanItem = 0;
 };

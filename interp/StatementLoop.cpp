@@ -1,71 +1,366 @@
-// The statement loop: reads the script line by line and runs each statement.
-// This first form knows text lines, page ends and "#END".
+// The reader's side of the interpreter: the pre-scan over the whole script
+// and the statement loop that runs it.
 #include <strings.h>
 
 #include <cstring>
 
 #include "interp/Scenario.h"
-#include "text/MessageWindow.h"
+#include "interp/ScriptForms.h"
+#include "interp/SystemFlags.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int kLabelCapacity = 500;
+constexpr int kNameCapacity = 40;
+constexpr int kMenuCapacity = 100;
+constexpr int kItemCount = 10;         // items 1..10 of a menu
+constexpr int kCondTokenCapacity = 60;
+constexpr int kCondTokenLength = 20;   // 19 characters and the NUL
+constexpr int kItemTextLength = 40;
+
+// The trace the entry point opened, taken over by the scenario that runs.
+std::FILE* openedTrace = nullptr;
+
+// How many of the n bytes of text fit in capacity - 1 bytes without
+// splitting a two-byte character.
+int FitLength(const char* text, int n, int capacity) {
+    if (n < capacity) return n;
+    int i = 0;
+    while (i < n) {
+        const int step = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > capacity - 1) break;
+        i += step;
+    }
+    return i;
+}
+
+// Copies n bytes of text into out (capacity bytes), cut to fit, NUL-terminated.
+void CopyCut(char* out, int capacity, const char* text, int n) {
+    if (n < 0) n = 0;
+    const int m = FitLength(text, n, capacity);
+    std::memcpy(out, text, static_cast<std::size_t>(m));
+    out[m] = 0;
+}
+
+// A quoted token without its first and last character.
+void CopyUnquoted(char* out, int capacity, const char* token) {
+    const int n = static_cast<int>(std::strlen(token));
+    if (n < 2) out[0] = 0;
+    else CopyCut(out, capacity, token + 1, n - 2);
+}
+
+}  // namespace
+
+Scenario::Scenario(TMainForm& form, const char* folder, Unstarted) : TThread(false), Form(form) {
+    std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
+}
+
+bool Scenario::OpenTrace(const char* path) {
+    openedTrace = std::fopen(path, "w");
+    return openedTrace != nullptr;
+}
+
+void Scenario::Trace() {
+    std::size_t n = std::strlen(LineBuffer);
+    while (n > 0 && (LineBuffer[n - 1] == '\n' || LineBuffer[n - 1] == '\r')) --n;
+    std::fprintf(TraceFile, "%d: %.*s\n", StatementPos, static_cast<int>(n), LineBuffer);
+}
+
+bool Scenario::PrepareScript() {
+    if (!TraceFile) {
+        TraceFile = openedTrace;
+        openedTrace = nullptr;
+    }
+    FileMode = ScriptForms::DetectForm(ScriptFile);
+    if (!PreScan()) {
+        // An end marker: the end procedure would take the file back to its
+        // first record and the pre-scan would never finish, so the game ends.
+        EndGame(1);
+        return false;
+    }
+    std::fseek(ScriptFile, FirstStatementPos(), SEEK_SET);
+    return true;
+}
+
+bool Scenario::PreScan() {
+    ScanItem = 0;
+    std::fseek(ScriptFile, FirstStatementPos(), SEEK_SET);
+    for (;;) {
+        const ReadResult r = ::ReadStatement(LineBuffer, kStatementCapacity, FileMode, ScriptFile);
+        if (r == ReadResult::EndOfFile) return true;
+        if (r == ReadResult::EndMarker) return false;
+        NormaliseLine(LineBuffer, FileMode);
+        PreScanStatement();
+    }
+}
+
+// One statement of the pre-scan (in LineBuffer): labels, declarations,
+// menus and "init", wherever they stand.
+void Scenario::PreScanStatement() {
+    if (LineBuffer[0] != '#') return;
+    const char second = LineBuffer[1];
+    if (second != ':' && second != 'i' && second != 'm' && second != 'e') return;
+    SplitStatement();
+    const std::int32_t position = static_cast<std::int32_t>(std::ftell(ScriptFile));
+    const char* first = Tokens[0];
+    if (first[0] == ':') {
+        if (LabelCount >= kLabelCapacity || std::strlen(first + 1) >= static_cast<std::size_t>(kNameCapacity)) return;
+        ScriptLabel& label = Labels[LabelCount++];
+        std::memset(label.Name, 0, sizeof label.Name);
+        std::strcpy(label.Name, first + 1);
+        label.Position = position;
+    } else if (strcasecmp(first, "int") == 0) {
+        DeclareVariable(Tokens[1], 0);
+    } else if (strcasecmp(first, "menu") == 0) {
+        PreScanMenuLine(kMenu, position);
+    } else if (strcasecmp(first, "item") == 0) {
+        PreScanMenuLine(kItem, position);
+    } else if (strcasecmp(first, "itemif") == 0) {
+        PreScanMenuLine(kItemIf, position);
+    } else if (strcasecmp(first, "endmenu") == 0) {
+        PreScanMenuLine(kEndmenu, position);
+    } else if (strcasecmp(first, "init") == 0) {
+        DeclareSystemFlags();
+    }
+}
+
+// The menu being built is record MenuCount; ScanItem is its running item
+// number. Beyond 100 menus, 10 items or 60 condition tokens a line is
+// refused; an item whose condition does not fit is never offered.
+void Scenario::PreScanMenuLine(int code, std::int32_t position) {
+    if (MenuCount >= kMenuCapacity) return;
+    ChoiceMenu& m = Menus[MenuCount];
+    switch (code) {
+    case kMenu:
+        CopyCut(m.MenuName, kNameCapacity, Tokens[1], static_cast<int>(std::strlen(Tokens[1])));
+        m.MenuPosition = position;
+        ScanItem = 0;
+        return;
+    case kItem:
+        if (std::strcmp(Tokens[1], "0") == 0) {
+            m.ItemPosition[0] = position;
+            std::strcpy(m.ItemText[ScanItem], "0");
+            return;
+        }
+        if (ScanItem >= kItemCount) return;
+        ++ScanItem;
+        m.ItemPosition[ScanItem] = position;
+        CopyUnquoted(m.ItemText[ScanItem], kItemTextLength, Tokens[1]);
+        return;
+    case kItemIf: {
+        if (ScanItem >= kItemCount) return;
+        const int d = ++ScanItem;
+        m.ItemPosition[d] = position;
+        int condEnd = TokenCount;  // condition: tokens 1 .. condEnd - 1
+        if (TokenCount > 1 && Tokens[TokenCount - 1][0] == '"') {
+            condEnd = TokenCount - 1;
+            CopyUnquoted(m.ItemText[d], kItemTextLength, Tokens[TokenCount - 1]);
+        } else {
+            m.ItemText[d][0] = 0;
+        }
+        const int n = condEnd > 1 ? condEnd - 1 : 0;
+        bool fits = m.CondTokenCount >= 0 && m.CondTokenCount + n <= kCondTokenCapacity;
+        for (int k = 1; fits && k < condEnd; ++k)
+            if (std::strlen(Tokens[k]) >= static_cast<std::size_t>(kCondTokenLength)) fits = false;
+        if (!fits) {
+            m.ItemText[d][0] = 0;
+            m.CondCount[d] = 0;
+            m.CondFirst[d] = 0;
+            return;
+        }
+        m.CondFirst[d] = m.CondTokenCount;
+        m.CondCount[d] = n;
+        for (int k = 1; k < condEnd; ++k) std::strcpy(m.CondTokens[m.CondTokenCount++], Tokens[k]);
+        return;
+    }
+    case kEndmenu:
+        m.EndMenuPosition = position;
+        ++MenuCount;
+        return;
+    default:
+        return;
+    }
+}
+
+bool Scenario::ReadStatement() {
+    ReadResult r = ::ReadStatement(LineBuffer, kStatementCapacity, FileMode, ScriptFile);
+    if (r == ReadResult::EndMarker) {
+        // The end of the story: the game ends and reading goes on where the
+        // end procedure left the file.
+        EndGame(1);
+        StatementPos = static_cast<std::int32_t>(std::ftell(ScriptFile));
+        r = ::ReadStatement(LineBuffer, kStatementCapacity, FileMode, ScriptFile);
+    }
+    if (r != ReadResult::Statement) return false;
+    NormaliseLine(LineBuffer, FileMode);
+    return true;
+}
+
+void Scenario::SplitStatement() {
+    for (int i = 0; i < kMaxTokens; ++i) {
+        Tokens[i][0] = 0;
+        CommaAfter[i] = 0;
+    }
+    TokenCount = 0;
+    for (int i = 0; i < kMaxTokens; ++i) {
+        const char* token;
+        int comma;
+        const int n = Tokenizer.NextToken(i == 0 ? LineBuffer + 1 : nullptr, &token, &comma);
+        if (n < 0) break;
+        CopyCut(Tokens[i], kTokenCapacity, token, n);
+        CommaAfter[i] = comma;
+        ++TokenCount;
+    }
+}
+
+int Scenario::Classify() {
+    SplitStatement();
+    return ClassifyTokens(Tokens, TokenCount);
+}
+
+void Scenario::GotoLabel(const char* name) {
+    for (int i = 0; i < LabelCount; ++i) {
+        if (strcasecmp(Labels[i].Name, name) != 0) continue;
+        if (OpenIfCount > 0) {
+            OpenIfCount = 0;
+            IfDepth = 0;
+            IfStack[0] = 1;
+        }
+        std::fseek(ScriptFile, Labels[i].Position, SEEK_SET);
+        return;
+    }
+}
 
 void Scenario::RunStatementLoop() {
-    std::fseek(ScriptFile, 0, SEEK_SET);
+    bool ignoring = false;  // inside a "#mode on" block
     for (;;) {
-        if (std::feof(ScriptFile) || Terminated()) return;
+        if (std::feof(ScriptFile) || std::ferror(ScriptFile) || Terminated()) return;
         if (EndRequested) {
             EndGame(1);
             EndRequested = 0;
         }
         StatementPos = static_cast<std::int32_t>(std::ftell(ScriptFile));
-        if (!std::fgets(LineBuffer, 1024, ScriptFile)) continue;
-        std::size_t n = std::strlen(LineBuffer);
-        if (n >= 2 && LineBuffer[n - 2] == '\r') LineBuffer[n - 2] = 0;
-        if (LineBuffer[0] == '#') {
-            if (strncasecmp(LineBuffer, "#END", 4) == 0) EndGame(std::atoi(LineBuffer + 4));
+        if (!ReadStatement()) continue;
+        if (strncasecmp(LineBuffer, "#mode", 5) == 0) {
+            const std::size_t n = std::strlen(LineBuffer);
+            if (n >= 8 && strncasecmp(LineBuffer + 6, "on", 2) == 0) {
+                ignoring = true;
+                if (TraceFile) Trace();
+                continue;
+            }
+            if (n >= 9 && strncasecmp(LineBuffer + 6, "off", 3) == 0) {
+                ignoring = false;
+                if (TraceFile) Trace();
+                continue;
+            }
+        }
+        if (ignoring) continue;
+        if (LineBuffer[0] != '#') {
+            if (CaseSkip[CaseLevel] != 0 || (OpenIfCount != 0 && !BranchActive())) continue;
+            if (TraceFile) Trace();
+            if (LineBuffer[0] == '%') EndPageStatement();
+            else ShowTextStatement(LineBuffer);
             continue;
         }
-        if (LineBuffer[0] == '%') {
-            Form.RequestFlag = PageState != 1;
-            if (PageState != 1) PageStartPos = StatementPos;
-            Handover(&TMainForm::PreparePageWait);
-            Form.WaitMode = 1;
-            WaitForUser();
-            for (int i = 0; i < 4; ++i) Handover(&TMainForm::NextTextLine);
-            PageState = 0;
-            continue;
-        }
-        if (PageState != 1) {
-            PageStartPos = StatementPos;
-            PageState = 1;
-        }
-        std::snprintf(Form.RequestText, sizeof Form.RequestText, "%s", LineBuffer);
-        Handover(&TMainForm::ShowText);
+        RunCommand(Classify());
     }
 }
 
-void Scenario::EndGame(std::int32_t v) {
-    Handover(&TMainForm::QuitGame);
-    Handover(&TMainForm::WriteSystemFlags);
-    Form.MessageWindow->Clear(2);
-    Form.RequestName[0] = 0;
-    Form.RequestKind = 2;
-    Form.RequestTime = 1;
-    Handover(&TMainForm::MusicCommand);
-    IfDepth = OpenIfCount = CallDepth = CaseLevel = 0;
-    CurrentMenuIndex = -1;
-    const std::int32_t first = FileMode == 2 ? 2 : 0;
-    std::fseek(ScriptFile, first, SEEK_SET);
-    PageStartPos = first;
-    PageState = 0;
-    Form.SetSkipMode(0);
-    Form.SetTextSpeed(0);
-    Form.RequestFlag = 0;
-    Handover(&TMainForm::SetTextMode);
-    Form.RequestKind = 0;
-    Handover(&TMainForm::ApplyWindowState);
-    for (int page = 0; page <= 4; ++page) {
-        Form.DstPage = page;
-        Form.SrcPage = -1;
-        Handover(&TMainForm::SetPageLayer);
+// ---- Text and wait commands ------------------------------------------------------
+
+void Scenario::ShowTextStatement(const char* text) {
+    if (PageState != 1) {
+        PageStartPos = StatementPos;
+        PageState = 1;
     }
-    EndArgument = v;
+    CopyCut(Form.RequestText, sizeof Form.RequestText, text, static_cast<int>(std::strlen(text)));
+    Handover(&TMainForm::ShowText);
+}
+
+void Scenario::EndPageStatement() {
+    std::uint8_t clear = 0;
+    if (PageState != 1) {
+        // Nothing shown since the last page end: this page is empty.
+        PageStartPos = StatementPos;
+        clear = 1;
+    }
+    Form.RequestFlag = clear;
+    Handover(&TMainForm::PreparePageWait);
+    Form.WaitMode = 1;
+    WaitForUser();
+    for (int i = 0; i < 4; ++i) Handover(&TMainForm::NextTextLine);
+    PageState = 0;
+}
+
+void Scenario::RunHandler(int code) {
+    switch (code) {
+    case kAssignment:
+        if (TokenCount >= 2 && Tokens[0][0] && Tokens[0][0] != ':' && strcasecmp(Tokens[0], "int") != 0 &&
+            std::strcmp(Tokens[1], "=") == 0)
+            SetVariable(Tokens[0], Evaluate(2, TokenCount - 1));
+        return;
+    case kPrint: {
+        char text[kTokenCapacity];
+        CopyUnquoted(text, sizeof text, Tokens[1]);
+        ShowTextStatement(text);
+        return;
+    }
+    case kPrintcr:
+        EndPageStatement();
+        return;
+    case kPause:
+        if (!Form.SkipMode) Clock::Sleep(static_cast<std::uint32_t>(LeadingNumber(Tokens[1])) * 18u);
+        return;
+    case kTextWait:
+        Form.CharDelay = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * 18u);
+        return;
+    case kTextLwait:
+        Form.EffectPause = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * 18u);
+        return;
+    case kTextFrameOn:
+    case kTextFrameOff:
+        Form.RequestFlag = code == kTextFrameOn ? 1 : 0;
+        Handover(&TMainForm::SetTextMode);
+        return;
+    case kGoto:
+        // A jump out of a case branch lets the next choice take a branch again.
+        if (CurrentMenuIndex >= 0) CaseOpen[CaseLevel] = 1;
+        GotoLabel(Tokens[1]);
+        return;
+    case kGosub:
+        Gosub(Tokens[1]);
+        return;
+    case kReturn:
+        Return();
+        return;
+    case kCase:
+    case kCaseIf:
+    case kDefault:
+        CaseBranch(code);
+        return;
+    case kBreakMenu:
+        BreakMenu();
+        return;
+    case kEnd:
+    case kRestart:
+        EndGame(LeadingNumber(Tokens[1]));
+        return;
+    case kInit:
+        InitStatement();
+        return;
+    case kGameClear:
+        FlagCache[kClearGame] = 1;
+        SetVariable("cleargame", 1);
+        return;
+    case kOpeningClear:
+        FlagCache[kClearInit] = 1;
+        SetVariable("clearinit", 1);
+        return;
+    default:
+        // exec, macro, endm, text memo and endmenu have no effect; the
+        // picture, music, scene and menu commands act through the main
+        // window's operations of their own subsystems.
+        return;
+    }
 }

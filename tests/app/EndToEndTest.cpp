@@ -11,6 +11,9 @@ using namespace testsupport;
 
 namespace {
 
+// A line of story text: "あいう" in Shift_JIS (story text is full-width).
+const std::string kLine = "\x82\xa0\x82\xa2\x82\xa4";
+
 std::string Game(const TempDir& dir, const std::vector<std::string>& lines) {
     WriteFile(dir / "maincon.scs", ScriptText(lines));
     return dir.Path();
@@ -73,7 +76,7 @@ TEST(Program, AFolderTooLongForTheFolderMembersIsRefused) {
 
 TEST(Program, ClosingDuringAPageWaitEndsTheProgram) {
     TempDir dir;
-    Game(dir, {"#text frame on", "line", "%", "line", "%"});
+    Game(dir, {"#text frame on", kLine, "%", kLine, "%"});
     RunResult r = RunKador({"--headless", "--fast", dir.Path()}, "", 20000);
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
@@ -95,16 +98,28 @@ TEST(Program, ScreenshotIsTheWindowPictureAtTheEnd) {
 
 TEST(Program, ScriptedInputIsPerformedAtEachWaitAndBadInputIsRefused) {
     TempDir dir;
-    Game(dir, {"#text frame on", "one", "%", "two", "%", "#END"});
+    Game(dir, {"#text frame on", kLine, "%", kLine, "%", "#END"});
     WriteFile(dir / "bad.txt", "click\nfly away\n");
     RunResult bad = RunKador({"--headless", "--fast", "--input", dir / "bad.txt", dir.Path()});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("line 2"), std::string::npos) << bad.Err;
 
-    // Two clicks end both pages; the END then ends the program by itself,
-    // so the third action is never needed.
-    WriteFile(dir / "in.txt", "click\nclick 600 20\nmenu Fast\n");
+    // The first click ends page one; at the second wait the pop-up's "Fast"
+    // is picked and a click ends page two; END then writes the text speed
+    // into usr0.dat and ends the program, so the last action is never needed.
+    WriteFile(dir / "in.txt", "click\nmenu Fast\nclick 600 20\nclick\n");
     RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string flags = ReadFile(dir / "usr0.dat");
+    ASSERT_EQ(flags.size(), 100u);
+    EXPECT_EQ(flags[5 * 4], 1) << "FastText as the menu set it";
+
+    // Without the clicks the program closes at the first page: no END, no usr0.dat.
+    TempDir other;
+    Game(other, {"#text frame on", kLine, "%", "#END"});
+    WriteFile(other / "in.txt", "menu Fast\n");
+    RunResult closed = RunKador({"--headless", "--fast", "--input", other / "in.txt", other.Path()}, "", 20000);
+    EXPECT_EQ(closed.ExitCode, 0) << closed.Err;
+    EXPECT_FALSE(Exists(other / "usr0.dat"));
 }

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A line of story text: "あいう" in Shift_JIS (story text is full-width).
+const std::string kLine = "\x82\xa0\x82\xa2\x82\xa4";
+
 // A constructed main window whose interpreter waits for FormReady; torn down
 // the way closing the window does.
 struct FormFixture : ::testing::Test {
@@ -195,7 +198,7 @@ TEST(MainFormLifecycle, QuitGameThenDestructionDoesNothingTwice) {
 // is resumed with its terminate flag set and finishes.
 TEST(MainFormLifecycle, ClosingDuringAWaitEndsTheInterpreter) {
     testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", "line", "%", "#END"}));
+    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", kLine, "%", "#END"}));
     TMainForm form((dir.Path() + "/").c_str());
     form.DoCreate();
     while (!form.WaitingForReader()) Application->HandleMessage();
@@ -214,7 +217,7 @@ TEST(MainFormLifecycle, ClosingDuringAWaitEndsTheInterpreter) {
 
 TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", "line", "%", "#END"}));
+    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", kLine, "%", "#END"}));
     TMainForm form((dir.Path() + "/").c_str());
     form.DoCreate();
     form.Show();

@@ -1,0 +1,101 @@
+// An interpreter driven on the test's own thread: a real main window (whose
+// own interpreter thread stays parked until the teardown) and an unstarted
+// Scenario over a script written into a temporary game folder. Hand-overs
+// run at once on this thread; scripts must not wait for the reader unless
+// skip mode is on.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "interp/Scenario.h"
+#include "interp/SystemFlags.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Thread.h"
+#include "tests/support/TestSupport.h"
+
+struct InterpFixture : ::testing::Test {
+    testsupport::TempDir Dir;
+    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<Scenario> S;
+    Scenario* FormThread = nullptr;
+    char* TraceText = nullptr;
+    std::size_t TraceSize = 0;
+
+    void SetUp() override {
+        Clock::UseVirtual(true);
+        std::memset(FlagCache, 0, sizeof FlagCache);
+        Form = std::make_unique<TMainForm>(Folder().c_str());
+        FormThread = Form->ScenarioThread;
+        NewScenario();
+    }
+
+    void TearDown() override {
+        if (S && S->TraceFile) std::fclose(S->TraceFile);
+        std::free(TraceText);
+        Form->ScenarioThread = FormThread;
+        Form->DoDestroy();
+        TThread::FinishAll();
+        S.reset();
+        Form.reset();
+    }
+
+    std::string Folder() const { return Dir.Path() + "/"; }
+
+    // A fresh scenario that the main window's operations act on (QuitGame
+    // ends it, WriteSystemFlags reads its variables).
+    void NewScenario() {
+        if (S && S->TraceFile) std::fclose(S->TraceFile);
+        std::free(TraceText);
+        TraceText = nullptr;
+        TraceSize = 0;
+        S = std::make_unique<Scenario>(*Form, Folder().c_str(), Scenario::Unstarted{});
+        Form->ScenarioThread = S.get();
+        S->TraceFile = open_memstream(&TraceText, &TraceSize);
+    }
+
+    // Writes the script (plain text, CR LF) and runs the form detection and
+    // the pre-scan. False when the pre-scan met an end marker.
+    bool Load(const std::vector<std::string>& lines) { return LoadBytes(testsupport::ScriptText(lines)); }
+
+    bool LoadBytes(const std::string& bytes) {
+        testsupport::WriteFile(Dir / "maincon.scs", bytes);
+        S->ScriptFile = OpenFile((Dir / "maincon.scs").c_str(), "rb");
+        EXPECT_NE(S->ScriptFile, nullptr);
+        return S->PrepareScript();
+    }
+
+    void Run() { S->RunStatementLoop(); }
+
+    // The statements that ran, one per line (text only, positions dropped).
+    std::vector<std::string> Executed() {
+        std::fflush(S->TraceFile);
+        std::vector<std::string> out;
+        const std::string all(TraceText ? TraceText : "", TraceSize);
+        std::size_t start = 0;
+        while (start < all.size()) {
+            std::size_t end = all.find('\n', start);
+            if (end == std::string::npos) end = all.size();
+            const std::string line = all.substr(start, end - start);
+            const std::size_t colon = line.find(": ");
+            out.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
+            start = end + 1;
+        }
+        return out;
+    }
+
+    // The value of an expression written as a statement's text.
+    std::int32_t Eval(const char* expression) {
+        std::snprintf(S->LineBuffer, sizeof S->LineBuffer, "#%s", expression);
+        S->SplitStatement();
+        return S->Evaluate(0, S->TokenCount - 1);
+    }
+
+    std::int32_t Var(const char* name) { return S->GetVariable(name); }
+};
