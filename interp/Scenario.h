@@ -142,6 +142,10 @@ private:
     void Return();
     void CaseBranch(int code);
     void BreakMenu();
+    // Choice menus at run time.
+    void MenuStatement();
+    void ItemStatement();
+    void ShowMenu(int index);
     void InitStatement();
     void DeclareSystemFlags();
     void PreScanStatement();
@@ -149,6 +153,34 @@ private:
     std::int32_t FindVariable(const char* name) const;
     bool FindMenuCounter(const char* token, std::int32_t& value) const;
     void Trace();
+
+    // ---- Graphic and system commands (GraphicCommands.cpp) ----------------------------
+    // The number in token index (0 past the statement's end).
+    std::int32_t NumberAt(int index) const;
+    // A number at index, negated when a "-" token precedes it; index moves past it.
+    std::int32_t SignedNumberAt(int& index) const;
+    // The comma-separated expressions from token first on: at most 10 values,
+    // the rest 0. Returns how many the list gave.
+    int ReadExpressionList(int first, std::int32_t (&values)[10]);
+    void MarkScreenReady();
+    void GraphicDraw();
+    void GraphicLayer();
+    void GraphicLayerClear();
+    void GraphicLayerLevel();
+    void GraphicEffect();
+    void GraphicCls();
+    void ClsStatement();
+    void GraphicScroll();
+    void GraphicCopy();
+    void GraphicCopy2();
+    void GraphicPage();
+    void GraphicPrint();
+    void GraphicPrintc();
+    void GraphicMap();
+    void KeySense();
+    void MusicStatement(int code);
+    void CallStatement();
+    void StartMenu();
 
     StatementTokenizer Tokenizer;
     // Pre-scan: the running item number of the menu being built.

@@ -342,6 +342,13 @@ void Scenario::RunHandler(int code) {
     case kBreakMenu:
         BreakMenu();
         return;
+    case kMenu:
+        MenuStatement();
+        return;
+    case kItem:
+    case kItemIf:
+        ItemStatement();
+        return;
     case kEnd:
     case kRestart:
         EndGame(LeadingNumber(Tokens[1]));
@@ -357,6 +364,29 @@ void Scenario::RunHandler(int code) {
         FlagCache[kClearInit] = 1;
         SetVariable("clearinit", 1);
         return;
+    case kGraphicDraw: GraphicDraw(); return;
+    case kGraphicLayer: GraphicLayer(); return;
+    case kGraphicLayerClear: GraphicLayerClear(); return;
+    case kGraphicLayerLevel: GraphicLayerLevel(); return;
+    case kGraphicEffect: GraphicEffect(); return;
+    case kGraphicCls: GraphicCls(); return;
+    case kCls: ClsStatement(); return;
+    case kGraphicScroll: GraphicScroll(); return;
+    case kGraphicCopy: GraphicCopy(); return;
+    case kGraphicCopy2: GraphicCopy2(); return;
+    case kGraphicPage: GraphicPage(); return;
+    case kGraphicPrint: GraphicPrint(); return;
+    case kGraphicPrintc: GraphicPrintc(); return;
+    case kGraphicMap: GraphicMap(); return;
+    case kKeySense: KeySense(); return;
+    case kMusicLoad: MusicStatement(code); return;
+    case kMusicOn: MusicStatement(code); return;
+    case kMusicOff: MusicStatement(code); return;
+    case kMusicEffect: MusicStatement(code); return;
+    case kCall: CallStatement(); return;
+    case kLogo: Handover(&TMainForm::ShowLogo); return;
+    case kStaffroll: Handover(&TMainForm::PlayStaffRoll); return;
+    case kStartmenu: StartMenu(); return;
     default:
         // exec, macro, endm, text memo and endmenu have no effect; the
         // picture, music, scene and menu commands act through the main

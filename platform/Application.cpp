@@ -6,10 +6,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/Internal.h"
@@ -24,17 +27,29 @@ void SetWakeHook(std::function<void()> hook);
 
 namespace {
 
-// Lives on the GUI thread; a posted wake-up makes it serve the hand-over queue.
+// Wakes the GUI loop from other threads without touching a Qt object there:
+// they write an eventfd, a notifier on the GUI thread reads it and serves the
+// hand-over queue (whose own mutex orders the data).
 class Dispatcher : public QObject {
 public:
-    std::atomic<bool> WakePending{false};
-    bool event(QEvent* e) override {
-        if (e->type() != QEvent::User) return QObject::event(e);
-        WakePending = false;
-        platform_internal::ServeGuiQueue();
-        TThread::ReapFinished();
-        return true;
+    Dispatcher() : Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), Notifier(Fd, QSocketNotifier::Read) {
+        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] {
+            std::uint64_t n;
+            while (::read(Fd, &n, sizeof n) > 0) {
+            }
+            platform_internal::ServeGuiQueue();
+            TThread::ReapFinished();
+        });
     }
+    ~Dispatcher() override { ::close(Fd); }
+    void Wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t r = ::write(Fd, &one, sizeof one);
+    }
+
+private:
+    int Fd;
+    QSocketNotifier Notifier;
 };
 
 int fakeArgc = 1;
@@ -55,9 +70,7 @@ TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode
     else P->App = new QApplication(argc, argv);
     P->Wake = new Dispatcher;
     Dispatcher* wake = P->Wake;
-    platform_internal::SetWakeHook([wake] {
-        if (!wake->WakePending.exchange(true)) QCoreApplication::postEvent(wake, new QEvent(QEvent::User));
-    });
+    platform_internal::SetWakeHook([wake] { wake->Wake(); });
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
         if (OnIdle) OnIdle();
     });

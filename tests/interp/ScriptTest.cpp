@@ -335,8 +335,7 @@ TEST_F(Script, CaseBranchesCountThePicksOfAnItem) {
         "#h4 = h4 + 1",
         "#default",
         "#h3 = h3 + 1",
-        "#item \"b\"",
-        "#endmenu",
+        "#endmenu",        // the branch runs on to the end of the file
     };
     ASSERT_TRUE(Load(lines));
     for (int pick = 1; pick <= 4; ++pick) {
@@ -442,9 +441,11 @@ TEST_F(Script, EndLeavesTheStateOfAFreshStartAndWritesTheFlags) {
     const Lines lines = {
         "#init",
         "#int x",
+        "#goto start",  // the menu is only there for its counters
         "#menu m",
         "#item \"a\"",
         "#endmenu",
+        "#:start",
         "#x = 4",
         "#h2 = 7",
         "#clearend3 = 1",

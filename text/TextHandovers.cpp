@@ -1,0 +1,156 @@
+// The main window's text and choice hand-overs. They run on the GUI thread
+// while the interpreter is blocked in the hand-over, so they may read and
+// write its state (ShowChoices evaluates item conditions with its Tokens).
+#include <cstring>
+
+#include "app/DefaultNames.h"
+#include "app/MainForm.h"
+#include "interp/Scenario.h"
+#include "text/MessageWindow.h"
+
+namespace {
+
+// Skip mode ends: music silenced while skipping comes back on the source
+// the menu's check marks show.
+void RestoreSkippedMusic(TMainForm& form) {
+    if (form.MusicSource != 3) return;
+    form.SetMusicSource(form.CD1->Checked ? 1 : form.Midi->Checked ? 0 : 2);
+}
+
+}  // namespace
+
+void TMainForm::ShowText() {
+    TMessageWindow& w = *MessageWindow;
+    // "$" alone clears the window instead of printing.
+    if (std::strcmp(RequestText, "$") == 0) {
+        w.Clear(0);
+        return;
+    }
+    // A click during skip mode ends it at the next text line.
+    if (StopSkipRequest) {
+        StopSkipRequest = 0;
+        SetSkipMode(0);
+        RestoreSkippedMusic(*this);
+    }
+    // The text display was switched back on: bring the window up.
+    if (SavedWindowState >= 0) {
+        w.Clear(0);
+        w.RestoreBackground(1);
+        SetWindowState(SavedWindowState);
+        w.CaptureBackground(&ScreenImage());
+        w.Refresh(1);
+        SavedWindowState = -1;
+    }
+    w.SetTarget(&ScreenImage());
+
+    // The hero's names: the default names written in the story become the
+    // reader's, in these combinations only.
+    char* text = RequestText;
+    const int capacity = sizeof RequestText;
+    auto replace = [&](const char* pattern, const char* name) {
+        return ReplaceText(text, capacity, pattern, name) != nullptr;
+    };
+    if (replace(DefaultNames::GivenNameKana, HeroNames.GivenNameKana)) {
+        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
+    } else if (replace(DefaultNames::FamilyNameKanji, HeroNames.FamilyNameKanji)) {
+        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
+        replace(DefaultNames::FamilyNameKanji, HeroNames.FamilyNameKanji);
+    } else if (replace(DefaultNames::GivenNameStutter, HeroNames.GivenNameStutter)) {
+    } else if (replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji)) {
+        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
+    } else {
+        replace(DefaultNames::GivenNameSpelled, HeroNames.GivenNameSpelled);
+    }
+
+    w.PrintLine(RequestText, false);
+    if (DstPage >= 0 && DstPage < 8 && Pages[DstPage]) Pages[DstPage]->NeedsRebuild = true;
+    w.NextLine();
+}
+
+void TMainForm::PreparePageWait() {
+    if (RequestFlag == 1) {
+        MessageWindow->Clear(1);
+        RequestFlag = 0;
+    }
+    MessageWindow->SetTarget(&ScreenImage());
+}
+
+void TMainForm::NextTextLine() { MessageWindow->NextLine(); }
+
+void TMainForm::ShowChoices() {
+    if (!CurrentMenu) return;
+    ChoiceMenu& m = *CurrentMenu;
+    TMessageWindow& w = *MessageWindow;
+    // A menu always ends skip mode.
+    if (SkipMode) {
+        SetSkipMode(0);
+        RestoreSkippedMusic(*this);
+    }
+    std::memset(w.ChoiceState, 0xFF, sizeof w.ChoiceState);
+    std::memset(w.ChoicePrevState, 0xFF, sizeof w.ChoicePrevState);
+    if (m.ItemText[0][0]) cancel->Enabled = true;
+
+    // An item's condition, evaluated by the interpreter over its Tokens.
+    // Conditions that do not lie inside the record's token table are false.
+    auto holds = [&](int d) {
+        Scenario* s = ScenarioThread;
+        const int first = m.CondFirst[d], count = m.CondCount[d];
+        if (!s || first < 0 || count > 40 || first > 60 - count) return false;
+        for (int k = 0; k < count; ++k) {
+            const std::size_t n = strnlen(m.CondTokens[first + k], sizeof m.CondTokens[0]);
+            std::memcpy(s->Tokens[k], m.CondTokens[first + k], n);
+            s->Tokens[k][n] = 0;
+        }
+        return s->Evaluate(0, count - 1) != 0;
+    };
+    for (int d = 1; d <= 10; ++d) {
+        m.ItemShown[d] = 0;
+        const bool hasText = m.ItemText[d][0] != 0;
+        const bool conditional = m.CondCount[d] > 0;
+        if (hasText && !conditional) {
+            m.ItemShown[d] = 1;
+        } else if (hasText) {
+            m.ItemShown[d] = holds(d) ? 1 : 0;
+        } else if (conditional && holds(d)) {
+            // An automatic item is taken at once, without showing the menu.
+            ChosenItem = d;
+            m.PickCount[d] += 1;
+            m.SecondPickCount[d] += 1;
+            m.LastPicked = d;
+            HoverChoice = -1;
+            WaitMode = 3;
+            if (ScenarioThread) ScenarioThread->ChoiceTaken = 1;
+            return;
+        }
+    }
+
+    w.Clear(0);
+    // Items go into a grid of 231 x 22 cells from (12, 12), column by
+    // column, as far as page 7's active area holds them.
+    const TRect& area = PageRects[7];
+    int cellX = 12, cellY = 12;
+    for (int d = 1; d <= 10; ++d) {
+        if (!m.ItemShown[d]) continue;
+        if (cellX >= area.Right - 231 || cellY >= area.Bottom - 22) break;
+        char text[sizeof m.ItemText[0]];
+        const std::size_t n = strnlen(m.ItemText[d], sizeof text - 1);
+        std::memcpy(text, m.ItemText[d], n);
+        text[n] = 0;
+        w.AddChoice(text, d, m.PickCount[d]);
+        cellY += 22;
+        if (cellY >= area.Bottom - 22) {
+            cellY = 12;
+            cellX += 231;
+        }
+    }
+    w.Refresh(1);
+    // A half-width character in an item has asked the interpreter to end the
+    // program: it goes on at once (to its end procedure) instead of waiting
+    // for a pick. Nothing is counted.
+    if (ScenarioThread && ScenarioThread->EndRequested) {
+        ChosenItem = 0;
+        HoverChoice = -1;
+        WaitMode = 3;
+        ScenarioThread->ChoiceTaken = 1;
+    }
+}
