@@ -9,7 +9,8 @@ PKGS="build-essential cmake pkg-config git
   fonts-ipafont-gothic fonts-ipafont-mincho
   fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick xauth"
+  imagemagick xauth
+  clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

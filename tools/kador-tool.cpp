@@ -4,9 +4,25 @@
 
 #include "tools/Commands.h"
 
+int DecodeCommand(int argc, char** argv);  // PictureTool.cpp
+int EncodeCommand(int argc, char** argv);  // PictureTool.cpp
+int RunPack(int argc, char** argv);        // ScriptTool.cpp
+int RunUnpack(int argc, char** argv);      // ScriptTool.cpp
+int RunFont(int argc, char** argv);        // FontTool.cpp
+
 namespace {
 
 const ToolCommand kCommands[] = {
+    // own-format picture or BMP -> PNG (RGBA when the picture has alpha)
+    {"decode", "decode PICTURE OUT.png", DecodeCommand},
+    // PNG -> own-format picture, each block in its cheapest mode
+    {"encode", "encode IN.png OUT.gsa [--type 3|4|131|132] [--offset X Y]", EncodeCommand},
+    // script source -> maincon.scs in storage form 0, 1 or 2
+    {"pack", "pack --form 0|1|2 [--utf8] IN OUT.scs", RunPack},
+    // maincon.scs in any form -> its lines
+    {"unpack", "unpack [--utf8] IN.scs OUT", RunUnpack},
+    // TrueType / OpenType font -> glyph file; glyph index of a two-byte code
+    {"font", "font build FONT OUT.dat [--size N]  |  font index [HEX]", RunFont},
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,243 @@
+// Picture decoding: our decoder against libpng on the same images.
+//
+// A 640 x 480 photographic image (ImageMagick's seeded plasma fractal) is
+// coded as a type-3 picture and as a PNG at maximum compression (zlib level
+// 9, the smallest of every filter choice); a type-4 overlay (the same image
+// under a soft-edged figure mask) likewise as RGBA. Each is decoded from
+// memory into a 640 x 480 picture. At the end the run prints the speed
+// ratio (libpng time / our time) and the size ratio (our file / PNG).
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/BGraphic.h"
+#include "graphics/PictureFormat.h"
+#include "platform/Files.h"
+
+namespace {
+
+struct PngReadState {
+    const std::vector<std::uint8_t>* Data;
+    std::size_t Pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (s->Pos + n > s->Data->size()) png_error(png, "read past the end");
+    std::memcpy(out, s->Data->data() + s->Pos, n);
+    s->Pos += n;
+}
+
+// Decodes an 8-bit RGB or RGBA PNG from memory into rows of pixels (the
+// work being measured); channels: 3 or 4.
+bool DecodePng(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t>& pixels, int& w, int& h,
+               int channels) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    PngReadState state{&data, 0};
+    std::vector<png_bytep> rows;
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_set_read_fn(png, &state, ReadFromMemory);
+        png_read_info(png, info);
+        w = static_cast<int>(png_get_image_width(png, info));
+        h = static_cast<int>(png_get_image_height(png, info));
+        png_set_strip_16(png);
+        png_set_expand(png);
+        if (channels == 3) png_set_strip_alpha(png);
+        else if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA))
+            png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        pixels.resize(static_cast<std::size_t>(w) * h * channels);
+        rows.resize(h);
+        for (int y = 0; y < h; ++y) rows[y] = pixels.data() + static_cast<std::size_t>(y) * w * channels;
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+void WriteToMemory(png_structp png, png_bytep in, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), in, in + n);
+}
+
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int channels, int filters) {
+    std::vector<std::uint8_t> out, packed(static_cast<std::size_t>(image.Width) * image.Height * channels);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(image.Width) * image.Height; i < n; ++i)
+        std::memcpy(packed.data() + i * channels, image.Pixels.data() + i * 4, channels);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(image.Height);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_set_write_fn(png, &out, WriteToMemory, nullptr);
+        png_set_compression_level(png, 9);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+        png_set_IHDR(png, info, image.Width, image.Height, 8,
+                     channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < image.Height; ++y)
+            rows[y] = packed.data() + static_cast<std::size_t>(y) * image.Width * channels;
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+    } else {
+        out.clear();
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The smallest PNG libpng makes at level 9 over every filter choice.
+std::vector<std::uint8_t> SmallestPng(const RgbaImage& image, int channels) {
+    std::vector<std::uint8_t> best;
+    for (int filters : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                        PNG_ALL_FILTERS}) {
+        std::vector<std::uint8_t> png = EncodePng(image, channels, filters);
+        if (!png.empty() && (best.empty() || png.size() < best.size())) best.swap(png);
+    }
+    return best;
+}
+
+struct Fixtures {
+    std::vector<std::uint8_t> PhotoGsa, PhotoPng, OverlayGsa, OverlayPng;
+    bool Ready = false;
+};
+
+Fixtures& Images() {
+    static Fixtures f = [] {
+        Fixtures fx;
+        char dirTemplate[] = "/tmp/kador-bench-XXXXXX";
+        if (!::mkdtemp(dirTemplate)) return fx;
+        const std::string dir = dirTemplate;
+        const std::string photo = dir + "/photo.png", overlay = dir + "/overlay.png";
+        const std::string make =
+            "convert -seed 7 -size 640x480 plasma:fractal -depth 8 PNG24:" + photo + " && convert " + photo +
+            " \\( -size 640x480 xc:black -fill white -draw \"ellipse 320,300 170,260 0,360\" -blur 0x12 \\)"
+            " -alpha off -compose CopyOpacity -composite -depth 8 PNG32:" + overlay;
+        const bool made = std::system(make.c_str()) == 0;
+        std::vector<std::uint8_t> photoFile, overlayFile;
+        RgbaImage photoImage, overlayImage;
+        if (made && ReadWholeFile(photo.c_str(), photoFile) && ReadWholeFile(overlay.c_str(), overlayFile)) {
+            std::vector<std::uint8_t> px;
+            int w = 0, h = 0;
+            if (DecodePng(photoFile, px, w, h, 4)) photoImage = RgbaImage{w, h, false, px};
+            if (DecodePng(overlayFile, px, w, h, 4)) overlayImage = RgbaImage{w, h, true, px};
+        }
+        std::filesystem::remove_all(dir);
+        if (photoImage.Width != 640 || overlayImage.Width != 640) {
+            std::fprintf(stderr, "graphics_bench: could not make the test images with ImageMagick's convert\n");
+            return fx;
+        }
+        fx.PhotoGsa = EncodePicture(photoImage, OpaqueType, 0, 0);
+        fx.PhotoPng = SmallestPng(photoImage, 3);
+        fx.OverlayGsa = EncodePicture(overlayImage, AlphaType, 0, 0);
+        fx.OverlayPng = SmallestPng(overlayImage, 4);
+        fx.Ready = true;
+        return fx;
+    }();
+    return f;
+}
+
+void OwnDecode(benchmark::State& state, const std::vector<std::uint8_t>& file) {
+    if (!Images().Ready) {
+        state.SkipWithError("no test images");
+        return;
+    }
+    TMyGraphic picture;
+    picture.SetSize(640, 480);
+    picture.Fill(0x404040);
+    for (auto _ : state) {
+        picture.LoadFromBytes(file);
+        benchmark::DoNotOptimize(picture.Bits());
+        benchmark::ClobberMemory();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void PngDecode(benchmark::State& state, const std::vector<std::uint8_t>& file, int channels) {
+    if (!Images().Ready) {
+        state.SkipWithError("no test images");
+        return;
+    }
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        DecodePng(file, pixels, w, h, channels);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+
+void BM_OwnType3Photo(benchmark::State& s) { OwnDecode(s, Images().PhotoGsa); }
+void BM_LibpngPhoto(benchmark::State& s) { PngDecode(s, Images().PhotoPng, 3); }
+void BM_OwnType4Overlay(benchmark::State& s) { OwnDecode(s, Images().OverlayGsa); }
+void BM_LibpngOverlay(benchmark::State& s) { PngDecode(s, Images().OverlayPng, 4); }
+
+BENCHMARK(BM_OwnType3Photo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibpngPhoto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OwnType4Overlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibpngOverlay)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time of every run of every benchmark (one per repetition) and
+// the medians Google Benchmark reports itself.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Iteration) Times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            else if (r.aggregate_name == "median") Medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+    }
+    double Median(const std::string& name) const {
+        if (auto m = Medians.find(name); m != Medians.end()) return m->second;
+        auto it = Times.find(name);
+        if (it == Times.end() || it->second.empty()) return 0;
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> Times;
+    std::map<std::string, double> Medians;
+};
+
+void PrintRatio(const RatioReporter& rep, const char* what, const char* ours, const char* theirs,
+                std::size_t ourBytes, std::size_t pngBytes) {
+    const double o = rep.Median(ours), t = rep.Median(theirs);
+    if (o <= 0 || t <= 0) return;
+    std::printf("%-8s median speed: libpng %.0f us / ours %.0f us = %.2fx;  size: ours %zu / PNG %zu = %.3f\n", what, t,
+                o, t / o, ourBytes, pngBytes, static_cast<double>(ourBytes) / static_cast<double>(pngBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const Fixtures& f = Images();
+    if (f.Ready) {
+        PrintRatio(reporter, "photo", "BM_OwnType3Photo", "BM_LibpngPhoto", f.PhotoGsa.size(), f.PhotoPng.size());
+        PrintRatio(reporter, "overlay", "BM_OwnType4Overlay", "BM_LibpngOverlay", f.OverlayGsa.size(),
+                   f.OverlayPng.size());
+    }
+    benchmark::Shutdown();
+    return 0;
+}
