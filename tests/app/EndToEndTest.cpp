@@ -123,3 +123,33 @@ TEST(Program, ScriptedInputIsPerformedAtEachWaitAndBadInputIsRefused) {
     EXPECT_EQ(closed.ExitCode, 0) << closed.Err;
     EXPECT_FALSE(Exists(other / "usr0.dat"));
 }
+
+// A choice menu end to end: the reader's pick (a click on an item, a right
+// click for the cancel item) decides the branch, seen in the flags END writes.
+TEST(Program, AChoiceMenuTakesTheBranchThatWasPicked) {
+    const std::string itemA = "\"\x82\xa0\"", itemB = "\"\x82\xa2\"";  // "あ", "い"
+    const std::vector<std::string> script = {
+        "#init", "#text frame on", kLine, "%",
+        "#menu first", "#item 0", "#h3 = 1", "#END",
+        "#item " + itemA, "#h1 = 1", "#END",
+        "#item " + itemB, "#h2 = 1", "#END",
+        "#endmenu"};
+    struct Case {
+        const char* Input;
+        int Flag;  // index in usr0.dat of the h flag that must be set
+    } cases[] = {
+        {"click\nclick 100 392\n", 13},  // first item: h1
+        {"click\nclick 100 408\n", 14},  // second item: h2
+        {"click\nrclick 100 400\n", 15},  // the cancel item: h3
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Game(dir, script);
+        WriteFile(dir / "in.txt", c.Input);
+        RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string flags = ReadFile(dir / "usr0.dat");
+        ASSERT_EQ(flags.size(), 100u) << c.Input << r.Err;
+        for (int i = 13; i <= 15; ++i) EXPECT_EQ(flags[4 * i], i == c.Flag ? 1 : 0) << c.Input << " flag " << i;
+    }
+}
