@@ -39,17 +39,7 @@ void Scenario::ShowMenu(int i) {
         do {
             Form.ChosenItem = -1;
             Form.WaitMode = 0;
-            Form.RequestFlag = 1;
-            Handover(&TMainForm::EnableSaveLoad);
-            Form.RequestFlag = 1;
-            Handover(&TMainForm::DoPopup);
-            Form.SetInputEnabled(1);
-            Suspend();
-            Form.SetInputEnabled(0);
-            Form.RequestFlag = 0;
-            Handover(&TMainForm::DoPopup);
-            Form.RequestFlag = 0;
-            Handover(&TMainForm::EnableSaveLoad);
+            SuspendForUser();
             if (PendingSeek >= 0) {
                 std::fseek(ScriptFile, PendingSeek, SEEK_SET);
                 PendingSeek = -1;

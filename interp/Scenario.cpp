@@ -37,8 +37,9 @@ void Scenario::ShowErrorMessage(const char* text) {
     });
 }
 
-void Scenario::WaitForUser() {
-    if (Form.SkipMode) return;
+// One wait for the reader, with loading, saving and the pop-up menu offered
+// only while it lasts.
+void Scenario::SuspendForUser() {
     Form.RequestFlag = 1;
     Handover(&TMainForm::EnableSaveLoad);
     Form.RequestFlag = 1;
@@ -50,6 +51,11 @@ void Scenario::WaitForUser() {
     Handover(&TMainForm::DoPopup);
     Form.RequestFlag = 0;
     Handover(&TMainForm::EnableSaveLoad);
+}
+
+void Scenario::WaitForUser() {
+    if (Form.SkipMode) return;
+    SuspendForUser();
     if (PendingSeek >= 0) {
         std::fseek(ScriptFile, PendingSeek, SEEK_SET);
         PendingSeek = -1;

@@ -37,6 +37,8 @@ public:
     void Handover(void (TMainForm::*operation)());
     // The user wait: the caller has set WaitMode.
     void WaitForUser();
+    // Steps of every user wait: offer the menu and slots, suspend, withdraw them.
+    void SuspendForUser();
     // A modal box with text (UTF-8), shown on the GUI thread; returns when closed.
     void ShowErrorMessage(const char* text);
 
