@@ -74,6 +74,7 @@ TMainForm::TMainForm(const char* gameFolder) {
     // 7. The message window.
     MessageRect = TRect{10, 376, 630, 464};
     MessageWindow = std::make_unique<TMessageWindow>(MessageRect, GameFolder);
+    MessageWindow->AttachWindow(*this);
 
     // 8. Picture folders and the seen list.
     BGraphic::SetImageFolder(GraphicsFolder);

@@ -41,6 +41,14 @@ static_assert(sizeof(THeroNames) == 96);
 // Set by QuitGame; FormDestroy then does nothing.
 extern std::atomic<std::uint8_t> ShutdownDone;
 
+// The state of the run-time library's rand() (x = x * 22695477 + 1 from
+// x = 1) after n draws.
+constexpr std::uint32_t RandStateAfter(int n) {
+    std::uint32_t x = 1;
+    for (int i = 0; i < n; ++i) x = x * 22695477u + 1u;
+    return x;
+}
+
 class TMainForm : public TForm {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than
@@ -162,6 +170,18 @@ public:
     std::int32_t DstPage = 0, SrcPage = 0, EffectMode = 0, EffectPause = 0;
     std::int32_t CaptionX = 0, CaptionY = 0;
     std::int32_t SpeedTestTime = 0;
+    // Operands of ClearPage, CopyBlock and ScrollPicture, written with
+    // DstPage and SrcPage before the hand-over.
+    std::uint32_t ClearColour = 0;  // 0x00RRGGBB
+    // CopyBlock: destination x and y (y from the bottom edge to the block's
+    // bottom edge), source x and y (from the top), width and height.
+    std::int32_t BlockDstX = 0, BlockDstY = 0, BlockSrcX = 0, BlockSrcY = 0, BlockWidth = 0, BlockHeight = 0;
+    std::int32_t ScrollAxis = 0;       // 0 vertical ("tilt"), 1 horizontal ("slide")
+    std::int32_t ScrollStep = 0;       // rows or columns the picture advances per step, signed
+    TRect ScrollArea{-1, -1, -1, -1};  // screen coordinates; Left -1: the whole screen
+    // The run-time library's rand() state: the noise fade's jumps continue
+    // the sequence that filled NoiseBytes.
+    std::uint32_t RandState = RandStateAfter(4255);
 
     // ---- Message window ------------------------------------------------------------------
     TRect MessageRect{};

@@ -56,6 +56,14 @@ public:
     // Fills the rectangle (clipped) with the brush colour.
     void FillRect(const TRect& r);
 
+    // Draws NUL-terminated Shift_JIS text with Font (name, height, bold,
+    // colour), its top-left corner at (x, y), on an opaque background of the
+    // Brush colour: the text's cells (advance x cell height) are filled first.
+    // Clipped to the bitmap; only 24-bit bitmaps are drawn on. "ＭＳ ゴシック"
+    // and "ＭＳ 明朝" are drawn with IPAGothic and IPAMincho; a face that is
+    // not installed draws the background only.
+    void TextOut(int x, int y, const char* sjisText);
+
     TBitmap& Bitmap() { return Owner; }
     const TBitmap& Bitmap() const { return Owner; }
 

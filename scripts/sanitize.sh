@@ -1,6 +1,7 @@
 #!/bin/sh
-# The sanitizer builds: ThreadSanitizer over the tests that run threads, and
-# AddressSanitizer + UndefinedBehaviorSanitizer over the whole suite.
+# The sanitizer builds: ThreadSanitizer and AddressSanitizer +
+# UndefinedBehaviorSanitizer, each over the whole suite (the end-to-end tests
+# run the sanitized program too).
 set -e
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -9,7 +10,7 @@ jobs="$(nproc)"
 export TSAN_OPTIONS="suppressions=$(pwd)/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 cmake -S . -B build-tsan -DKADOR_SANITIZE=thread -DKADOR_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-tsan -j"$jobs"
-(cd build-tsan && ctest --output-on-failure -j"$jobs" -L 'platform_tests|app_tests|app_e2e_tests|interp')
+(cd build-tsan && ctest --output-on-failure -j"$jobs")
 
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"

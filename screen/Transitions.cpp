@@ -1,0 +1,242 @@
+// The transitions of the effect command: a line wipe, a patterned dissolve,
+// fades through white, black or noise, a cross-fade and a mask wipe.
+//
+// D is the destination page's picture, B the source page's, A the picture
+// the window showed when the transition began (captured from the window).
+// Every transition starts and ends the same way (BeginTransition,
+// EndTransition) and paces its steps on an absolute schedule.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/MainForm.h"
+#include "platform/Clock.h"
+#include "screen/ScreenSteps.h"
+#include "text/MessageWindow.h"
+
+using ScreenSteps::StepSchedule;
+using ScreenSteps::ValidPage;
+
+namespace {
+
+constexpr TRect kScreen{0, 0, 640, 480};
+
+enum class Kind { LineWipe, Dissolve, ColourFade, CrossFade, MaskWipe };
+
+// The pictures of a running transition.
+struct Frames {
+    TMyGraphic* D = nullptr;
+    TMyGraphic* B = nullptr;
+    TBitmap* A = nullptr;  // the window at the start (the fades and the wipe by mask)
+    std::unique_ptr<TBitmap> Scratch;
+};
+
+// The common start. False when the transition is over before its first step:
+// pages out of range, skip mode (a plain copy instead) or D already holding
+// B's layers.
+bool BeginTransition(TMainForm& f, Kind kind, Frames& frames) {
+    if (!ValidPage(f.DstPage) || !ValidPage(f.SrcPage)) return false;
+    if (f.SkipMode) {
+        f.CopyPage();
+        return false;
+    }
+    TMyGraphic& d = *f.Pages[f.DstPage];
+    TMyGraphic& b = *f.Pages[f.SrcPage];
+    if (BGraphic::SameLayers(d, b)) return false;
+    b.Rebuild();
+    frames.D = &d;
+    frames.B = &b;
+    const TRect window = f.ToWindowRect(d.ImageRect);
+    if (kind == Kind::LineWipe || kind == Kind::Dissolve || kind == Kind::ColourFade) {
+        d.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+        d.Canvas.CopyRect(d.ImageRect, f.Canvas(), window);
+    }
+    if (kind == Kind::ColourFade || kind == Kind::CrossFade || kind == Kind::MaskWipe) {
+        // The window goes into WorkImage, unless WorkImage is the source or
+        // the destination itself (page 5): the copy would then overwrite B,
+        // or D would blend from its own last frame, so it goes aside.
+        TBitmap* a = &f.WorkImage();
+        if (a == &b || a == &d) {
+            frames.Scratch = std::make_unique<TBitmap>();
+            frames.Scratch->SetSize(640, 480);
+            a = frames.Scratch.get();
+        }
+        a->Canvas.CopyMode = TCopyMode::cmSrcCopy;
+        a->Canvas.CopyRect(TRect{0, 0, a->Width(), a->Height()}, f.Canvas(), window);
+        frames.A = a;
+    }
+    // A window that is shown arrives drawn on B.
+    if ((f.MessageWindow->DisplayState & 1) == 0) {
+        f.MessageWindow->CaptureBackground(&b);
+        f.MessageWindow->Refresh(0);
+    }
+    return true;
+}
+
+void EndTransition(TMainForm& f, Kind kind) {
+    TMyGraphic& d = *f.Pages[f.DstPage];
+    TMyGraphic& b = *f.Pages[f.SrcPage];
+    TMyGraphic& screen = f.ScreenImage();
+    screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+    if (kind == Kind::LineWipe) screen.Canvas.CopyRect(b.ImageRect, b.Canvas, b.ImageRect);
+    else screen.Canvas.CopyRect(kScreen, b.Canvas, f.PageRects[f.SrcPage]);
+
+    if (kind == Kind::CrossFade || kind == Kind::MaskWipe) {
+        f.Canvas().CopyMode = TCopyMode::cmSrcCopy;
+        f.Canvas().CopyRect(f.ToWindowRect(kScreen), b.Canvas, f.PageRects[f.SrcPage]);
+    } else if (kind == Kind::ColourFade) {
+        f.Present(screen, kScreen);
+    }
+
+    const bool windowKept = (f.MessageWindow->DisplayState & 1) != 0;
+    if (kind == Kind::LineWipe) {
+        f.MessageWindow->SetTarget(&d);
+        if (windowKept && f.EffectPause > 0) Clock::Sleep(static_cast<std::uint32_t>(f.EffectPause));
+    } else if (windowKept) {
+        f.MessageWindow->CaptureBackground(&d);
+        if (f.EffectPause > 0) Clock::Sleep(static_cast<std::uint32_t>(f.EffectPause));
+    } else {
+        f.MessageWindow->SetTarget(&d);
+    }
+    BGraphic::CopyLayers(d, b);
+}
+
+// The frame of a pixel transition: elapsed time first, then the frame, then
+// the sleep when the step is ahead of its deadline.
+void ShowPixelStep(TMainForm& f, TMyGraphic& d, StepSchedule& schedule, std::uint32_t interval) {
+    const std::uint32_t elapsed = schedule.Elapsed();
+    schedule.Advance(interval);
+    f.Present(d, kScreen);
+    schedule.SleepIfAhead(elapsed);
+}
+
+// Row offset of step i of a wipe over n rows.
+int WipeRow(int mode, int i, int n) {
+    switch (mode) {
+    case 0:
+        if (i % 2 == 1) return i - 1;  // rows 0, 2, 4, ... from the top
+        // Rows n - 1, n - 3, ... from the bottom. With an odd n that pass
+        // would land on the top pass's even rows; it takes the odd rows
+        // instead and ends on the last row, so every row is drawn once.
+        if (n % 2 == 0) return n - 1 - i;
+        return i == n - 1 ? n - 1 : n - 2 - i;
+    case 2:
+    case 4:
+        return n - 1 - i;
+    default:  // 1, 3, and any other mode: top to bottom
+        return i;
+    }
+}
+
+}  // namespace
+
+void TMainForm::LineWipe() {
+    Frames frames;
+    if (!BeginTransition(*this, Kind::LineWipe, frames)) return;
+    TMyGraphic& d = *frames.D;
+    TMyGraphic& b = *frames.B;
+    const TRect to = PageRects[DstPage], from = PageRects[SrcPage];
+    const int n = to.Height();
+    if (n > 0) {
+        const std::uint32_t interval = static_cast<std::uint32_t>(1440 / n);
+        StepSchedule schedule;
+        Canvas().CopyMode = TCopyMode::cmSrcCopy;
+        d.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+        for (int i = 0; i < n; ++i) {
+            const int k = WipeRow(EffectMode, i, n);
+            const TRect src{from.Left, from.Top + k, from.Right, from.Top + k + 1};
+            const TRect dst{to.Left, to.Top + k, to.Right, to.Top + k + 1};
+            if (PageOnWindow[DstPage]) Canvas().CopyRect(ToWindowRect(dst), b.Canvas, src);
+            else d.Canvas.CopyRect(dst, b.Canvas, src);
+            schedule.Advance(interval);
+            schedule.SleepIfAhead(schedule.Elapsed());
+        }
+    }
+    EndTransition(*this, Kind::LineWipe);
+}
+
+void TMainForm::PatternDissolve() {
+    if (!ValidPage(DstPage) || !ValidPage(SrcPage)) return;
+    // A mode outside the four matrices is stored back as 1.
+    if (EffectMode > 3 || EffectMode < 0) EffectMode = 1;
+    Frames frames;
+    if (!BeginTransition(*this, Kind::Dissolve, frames)) return;
+    TMyGraphic& d = *frames.D;
+    TMyGraphic& b = *frames.B;
+    StepSchedule schedule;
+    for (int s = 1; s <= 16; ++s) {
+        ScreenSteps::Dissolve(d, b, EffectMode, s);
+        const std::uint32_t elapsed = schedule.Elapsed();
+        schedule.Advance(62);
+        if (elapsed < schedule.DeadlineMs()) {
+            Present(d, kScreen);
+            schedule.SleepIfAhead(elapsed);
+        } else if (s % 2 == 0) {
+            // Late: only every other step reaches the window.
+            Present(d, kScreen);
+        }
+    }
+    EndTransition(*this, Kind::Dissolve);
+}
+
+void TMainForm::ColourFade() {
+    Frames frames;
+    if (!BeginTransition(*this, Kind::ColourFade, frames)) return;
+    TMyGraphic& d = *frames.D;
+    TMyGraphic& b = *frames.B;
+    TBitmap& a = *frames.A;
+    const bool noisy = EffectMode != 0 && EffectMode != 1;
+    const int colour = EffectMode == 0 ? 255 : 0;
+    ScreenSteps::NoiseSource noise{NoiseBytes, 0, &RandState};
+    StepSchedule schedule;
+    for (int k = 1; k <= 12; ++k) {
+        const int w = (255 * k + 6) / 12;
+        if (noisy) ScreenSteps::BlendToNoise(d, a, noise, w);
+        else ScreenSteps::BlendToColour(d, a, colour, w);
+        ShowPixelStep(*this, d, schedule, 62);
+    }
+    schedule.Restart();
+    for (int k = 1; k <= 12; ++k) {
+        const int w = (255 * k + 6) / 12;
+        if (noisy) ScreenSteps::BlendFromNoise(d, noise, b, w);
+        else ScreenSteps::BlendFromColour(d, colour, b, w);
+        ShowPixelStep(*this, d, schedule, 62);
+    }
+    EndTransition(*this, Kind::ColourFade);
+}
+
+void TMainForm::CrossFade() {
+    Frames frames;
+    if (!BeginTransition(*this, Kind::CrossFade, frames)) return;
+    TMyGraphic& d = *frames.D;
+    TMyGraphic& b = *frames.B;
+    TBitmap& a = *frames.A;
+    const std::int64_t length = std::max<std::int64_t>(8 * std::int64_t{EffectMode}, 1000);
+    const std::uint32_t interval = static_cast<std::uint32_t>(std::min<std::int64_t>(length / 24, UINT32_MAX));
+    StepSchedule schedule;
+    for (int k = 1; k <= 23; ++k) {
+        ScreenSteps::Blend(d, a, b, (255 * k + 12) / 24);
+        ShowPixelStep(*this, d, schedule, interval);
+    }
+    EndTransition(*this, Kind::CrossFade);
+}
+
+void TMainForm::MaskWipe() {
+    Frames frames;
+    if (!BeginTransition(*this, Kind::MaskWipe, frames)) return;
+    // Modes 1 to 6 bring their mask picture; any other mode uses MaskImage as it is.
+    if (EffectMode >= 1 && EffectMode <= 6) {
+        char name[16];
+        std::snprintf(name, sizeof name, "mask%d.gsa", static_cast<int>(EffectMode));
+        MaskImage().LoadFromFile(name);
+    }
+    TMyGraphic& d = *frames.D;
+    TMyGraphic& b = *frames.B;
+    TBitmap& a = *frames.A;
+    StepSchedule schedule;
+    for (int k = 1; k <= 23; ++k) {
+        ScreenSteps::MaskBlend(d, a, b, MaskImage(), (255 * k + 12) / 24);
+        ShowPixelStep(*this, d, schedule, 41);
+    }
+    EndTransition(*this, Kind::MaskWipe);
+}

@@ -1,0 +1,416 @@
+// The page model and the plain screen operations: presenting, page copies,
+// block copies, clears, pictures into pages, click maps, captions and the
+// speed test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "interp/Scenario.h"
+#include "platform/Encoding.h"
+#include "tests/screen/ScreenFixture.h"
+
+using namespace screentest;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A digest of every picture and the window, to see that nothing changed.
+std::string Snapshot(TMainForm& f) {
+    std::string s;
+    for (auto& image : f.Images) s.append(reinterpret_cast<const char*>(image->Bits()), image->BitsSize());
+    s.append(reinterpret_cast<const char*>(f.WindowBitmap().Bits()), f.WindowBitmap().BitsSize());
+    return s;
+}
+
+}  // namespace
+
+class PageModel : public ScreenFixture {};
+
+TEST_F(PageModel, PagesStartOnTheirPicturesWithOnlyTheScreenOnTheWindow) {
+    const int expected[8] = {0, 0, 3, 3, 1, 2, 3, 4};
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(F().Pages[p], F().Images[expected[p]].get()) << p;
+        EXPECT_EQ(F().PageOnWindow[p], p == 0 ? 1 : 0) << p;
+        EXPECT_EQ(F().PageRects[p], (TRect{0, 0, 640, 480})) << p;
+    }
+}
+
+TEST_F(PageModel, EveryCopyToTheWindowLandsAtTheDisplayOffsetButCopiesBetweenPicturesDoNot) {
+    F().SetClientSize(800, 600);
+    F().OffsetX = 80;
+    F().OffsetY = 60;
+    FillPattern(F().ScreenImage(), 1);
+    F().Present(F().ScreenImage(), TRect{10, 20, 30, 40});
+    EXPECT_TRUE(SamePixelsAt(F().WindowBitmap(), TRect{90, 80, 110, 100}, F().ScreenImage(), TRect{10, 20, 30, 40}));
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 89, 80), 0u);
+    EXPECT_EQ(F().ToWindowRect(TRect{0, 0, 640, 480}), (TRect{80, 60, 720, 540}));
+
+    FillPattern(Page(4), 2);
+    F().DstPage = 5;
+    F().SrcPage = 4;
+    F().CopyPage();
+    EXPECT_TRUE(SamePixels(Page(5), Page(4)));
+}
+
+TEST_F(PageModel, RepaintServesTheWindowFromTheScreenPicture) {
+    FillPattern(F().ScreenImage(), 3);
+    F().RepaintWindow();
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+}
+
+TEST_F(PageModel, CopyPageCopiesTheActiveRectanglesStretchingAndTakesTheLayers) {
+    FillPattern(Page(4), 4);
+    RecordLayers(Page(4), {"base.gsa", "over.gsa"});
+    F().PageRects[4] = TRect{0, 0, 320, 240};
+    F().DstPage = 0;
+    F().SrcPage = 4;
+    F().CopyPage();
+    // Each source pixel became a 2 x 2 block.
+    EXPECT_EQ(Pixel(F().ScreenImage(), 0, 0), Pixel(Page(4), 0, 0));
+    EXPECT_EQ(Pixel(F().ScreenImage(), 1, 1), Pixel(Page(4), 0, 0));
+    EXPECT_EQ(Pixel(F().ScreenImage(), 639, 479), Pixel(Page(4), 319, 239));
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+    EXPECT_TRUE(BGraphic::SameLayers(F().ScreenImage(), Page(4)));
+    EXPECT_EQ(F().MessageWindow->Target, &F().ScreenImage());
+}
+
+TEST_F(PageModel, CopyPageBetweenPagesSharingAPictureCopiesItOntoItself) {
+    FillPattern(Page(2), 5);
+    const std::string before = Snapshot(F());
+    F().DstPage = 2;
+    F().SrcPage = 3;
+    F().CopyPage();
+    EXPECT_EQ(Snapshot(F()), before);
+}
+
+class CopyBlockTest : public ScreenFixture {};
+
+TEST_F(CopyBlockTest, DestinationYCountsFromTheBottomEdge) {
+    FillPattern(Page(4), 6);
+    F().DstPage = 0;
+    F().SrcPage = 4;
+    F().BlockDstX = 100;
+    F().BlockDstY = 0;
+    F().BlockSrcX = 10;
+    F().BlockSrcY = 20;
+    F().BlockWidth = 50;
+    F().BlockHeight = 100;
+    testing::internal::CaptureStderr();
+    F().CopyBlock();
+    EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), 0);
+    EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{100, 380, 150, 480}, Page(4), TRect{10, 20, 60, 120}));
+    EXPECT_EQ(Pixel(F().ScreenImage(), 100, 379), 0u);
+    EXPECT_EQ(Pixel(F().ScreenImage(), 99, 400), 0u);
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+
+    F().BlockDstY = 200;
+    F().DstPage = 5;  // not on the window
+    F().CopyBlock();
+    EXPECT_TRUE(SamePixelsAt(Page(5), TRect{100, 180, 150, 280}, Page(4), TRect{10, 20, 60, 120}));
+}
+
+TEST_F(CopyBlockTest, EachFaultyRectangleIsReportedOnceAndTheInsidePartIsStillCopied) {
+    struct Case {
+        int dx, dy, sx, sy, w, h, messages;
+    };
+    const Case cases[] = {
+        {600, 0, 0, 0, 100, 10, 1},   // destination leaves on the right
+        {0, 0, 0, 470, 10, 20, 1},    // source leaves at the bottom
+        {600, 0, -5, 0, 100, 10, 2},  // both
+        {0, 475, 0, 0, 10, 10, 1},    // destination leaves at the top
+        {0, 0, 0, 0, -1, 10, 2},      // turned inside out
+        {0, 0, 0, 0, 640, 480, 0},    // the whole screen is fine
+    };
+    for (const Case& c : cases) {
+        FillPattern(Page(4), 7);
+        F().ScreenImage().Fill(0);
+        F().DstPage = 0;
+        F().SrcPage = 4;
+        F().BlockDstX = c.dx;
+        F().BlockDstY = c.dy;
+        F().BlockSrcX = c.sx;
+        F().BlockSrcY = c.sy;
+        F().BlockWidth = c.w;
+        F().BlockHeight = c.h;
+        testing::internal::CaptureStderr();
+        F().CopyBlock();
+        EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), c.messages) << c.dx << "," << c.sy;
+    }
+    // The last faulty-destination case: its part inside the screen arrived.
+    FillPattern(Page(4), 8);
+    F().ScreenImage().Fill(0);
+    F().BlockDstX = 600;
+    F().BlockDstY = 0;
+    F().BlockSrcX = 0;
+    F().BlockSrcY = 0;
+    F().BlockWidth = 100;
+    F().BlockHeight = 10;
+    testing::internal::CaptureStderr();
+    F().CopyBlock();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{600, 470, 640, 480}, Page(4), TRect{0, 0, 40, 10}));
+}
+
+TEST_F(CopyBlockTest, KeepsTheDestinationLayers) {
+    RecordLayers(F().ScreenImage(), {"kept.gsa"});
+    RecordLayers(Page(4), {"other.gsa"});
+    F().DstPage = 0;
+    F().SrcPage = 4;
+    F().BlockWidth = F().BlockHeight = 10;
+    F().CopyBlock();
+    EXPECT_STREQ(F().ScreenImage().LayerName[0], "kept.gsa");
+}
+
+class ClearPageTest : public ScreenFixture {};
+
+TEST_F(ClearPageTest, PageThreeClearsOnlyTheMessageWindow) {
+    FillPattern(F().MaskImage(), 9);
+    const std::string before = Snapshot(F());
+    F().DstPage = 3;
+    F().ClearColour = 0xFF0000;
+    F().ClearPage();
+    EXPECT_EQ(Snapshot(F()), before);
+}
+
+TEST_F(ClearPageTest, OtherPagesDropTheirLayersAndTakeTheColour) {
+    RecordLayers(F().MaskImage(), {"a.gsa", "b.gsa"});
+    F().DstPage = 6;
+    F().ClearColour = 0x123456;
+    F().ClearPage();
+    EXPECT_EQ(Pixel(F().MaskImage(), 0, 0), 0x123456u);
+    EXPECT_EQ(Pixel(F().MaskImage(), 639, 479), 0x123456u);
+    EXPECT_TRUE(F().MaskImage().GetEmpty());
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 0, 0), 0u) << "page 6 is not on the window";
+    EXPECT_EQ(F().ScenarioThread->ScreenReady, 0);
+
+    F().DstPage = 0;
+    F().ClearColour = 0x0000FF;
+    F().ClearPage();
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 320, 240), 0x0000FFu);
+    EXPECT_EQ(F().ScreenImage().Bits()[0], 0xFF) << "blue is the first byte in memory";
+    EXPECT_EQ(F().ScenarioThread->ScreenReady, 1);
+}
+
+class LoadPageTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        WritePicture("pic.bmp", Bmp24(640, 480, [](int x, int y) { return static_cast<std::uint32_t>(x * 256 + y); }));
+    }
+};
+
+TEST_F(LoadPageTest, APictureForPageOneIsOnlyRecordedUntilPageOneIsASource) {
+    FillPattern(F().ScreenImage(), 10);
+    F().RepaintWindow();
+    const std::string before = Snapshot(F());
+    F().DstPage = 1;
+    std::strcpy(F().RequestFile, "pic.bmp");
+    F().LoadPage();
+    EXPECT_EQ(Snapshot(F()), before);
+    EXPECT_STREQ(F().ScreenImage().LayerName[0], "pic.bmp");
+    EXPECT_EQ(F().ScreenImage().LayerUsed[0], 1);
+    EXPECT_TRUE(F().ScreenImage().NeedsRebuild);
+
+    F().DstPage = 4;
+    F().SrcPage = 1;
+    F().CopyPage();
+    EXPECT_EQ(Pixel(F().ScreenImage(), 5, 7), 5u * 256 + 7);
+    EXPECT_EQ(Pixel(Page(4), 5, 7), 5u * 256 + 7);
+    EXPECT_NE(Pixel(F().WindowBitmap(), 5, 7), 5u * 256 + 7) << "page 4 is not on the window";
+}
+
+TEST_F(LoadPageTest, APictureForTheScreenIsDrawnAndShownAtOnce) {
+    F().DstPage = 0;
+    std::strcpy(F().RequestFile, "pic.bmp");
+    F().LoadPage();
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 100, 200), 100u * 256 + 200);
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+}
+
+TEST_F(LoadPageTest, LayersAreSetRemovedAndGivenTheirOpacity) {
+    TMyGraphic& p = Page(4);
+    F().DstPage = 4;
+    std::strcpy(F().RequestFile, "over.gsa");
+    for (int layer : {2, 3, 8}) {
+        F().SrcPage = layer;
+        F().CaptionX = -5;
+        F().CaptionY = 7;
+        F().SetPageLayer();
+    }
+    EXPECT_EQ(p.LayerUsed[2], 1);
+    EXPECT_EQ(p.LayerX[2], -5);
+    EXPECT_EQ(p.LayerY[3], 7);
+    EXPECT_EQ(p.LayerUsed[8], 0) << "script layers end at 7";
+
+    F().SrcPage = 2;
+    F().CaptionX = 128;
+    F().SetPageLayerOpacity();
+    EXPECT_EQ(p.LayerOpacity[2], 128);
+
+    F().RequestFile[0] = 0;
+    F().SetPageLayer();
+    EXPECT_EQ(p.LayerUsed[2], 0);
+    EXPECT_EQ(p.LayerUsed[3], 1);
+    F().SrcPage = -1;
+    F().SetPageLayer();
+    EXPECT_EQ(p.LayerUsed[3], 0);
+}
+
+class ClickMapTest : public ScreenFixture {};
+
+TEST_F(ClickMapTest, ARegionClickReadsTheMapUnderItAtTheDisplayOffset) {
+    WritePicture("map.bmp", Bmp4(640, 480, [](int x, int y) { return x < 320 ? (y < 240 ? 1 : 0) : 7 + (x & 1); }));
+    std::strcpy(F().RequestFile, "map.bmp");
+    F().ClickedRegion = 9;
+    F().LoadClickMap();
+    EXPECT_EQ(F().RegionWait, 1);
+    EXPECT_EQ(F().ClickedRegion, 0);
+    EXPECT_EQ(F().ClickMapRegion(10, 10), 1);
+    EXPECT_EQ(F().ClickMapRegion(10, 300), 0);
+    EXPECT_EQ(F().ClickMapRegion(400, 0), 7);
+    EXPECT_EQ(F().ClickMapRegion(401, 0), 8);
+    EXPECT_EQ(F().ClickMapRegion(640, 0), 0);
+
+}
+
+TEST_F(ClickMapTest, AMapThatCannotBeReadIsReportedAndLeavesNoRegions) {
+    WritePicture("old.bmp", Bmp4(64, 64, [](int, int) { return 5; }));
+    std::strcpy(F().RequestFile, "old.bmp");
+    F().LoadClickMap();
+    ASSERT_EQ(F().ClickMapRegion(1, 1), 5);
+
+    WritePicture("deep.bmp", Bmp24(8, 8, [](int, int) { return 0xFFFFFFu; }));
+    for (const char* name : {"none.bmp", "deep.bmp"}) {
+        std::strcpy(F().RequestFile, name);
+        testing::internal::CaptureStderr();
+        F().LoadClickMap();
+        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << name;
+        EXPECT_EQ(F().RegionWait, 1);
+        EXPECT_EQ(F().ClickMapRegion(1, 1), 0) << name;
+    }
+}
+
+class CaptionTest : public ScreenFixture {
+protected:
+    // "A", "あ" (two bytes), "B".
+    const char* kText = "A\x82\xa0" "B";
+};
+
+TEST_F(CaptionTest, CellsAdvanceByEightAndSeventeenWithADelayAfterEachCharacter) {
+    std::strcpy(F().RequestText, kText);
+    F().CaptionX = 40;
+    F().CaptionY = 100;
+    F().CharDelay = 18;
+    WindowLog log(F());
+    const std::uint32_t start = Clock::GetTickCount();
+    F().TypeCaption();
+    EXPECT_EQ(Clock::GetTickCount() - start, 3u * 18);
+    ASSERT_EQ(log.Changes.size(), 3u);
+    EXPECT_EQ(log.Changes[0], (TRect{40, 100, 57, 117}));
+    EXPECT_EQ(log.Changes[1], (TRect{48, 100, 65, 117}));
+    EXPECT_EQ(log.Changes[2], (TRect{65, 100, 82, 117}));
+    EXPECT_EQ(F().CaptionX, 0);
+    EXPECT_EQ(F().CaptionY, 0);
+    EXPECT_EQ(F().ScreenImage().LayerUsed[0], 0) << "captions are no layer";
+}
+
+TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
+    struct Case {
+        int delay;
+        bool fast, skip;
+        std::uint32_t total;
+        std::size_t presents;
+    };
+    const Case cases[] = {
+        {54, true, false, 3 * 18, 3},
+        {18, true, false, 0, 3},
+        {36, true, false, 0, 3},
+        {90, false, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(F().RequestText, kText);
+        F().CaptionX = 40;
+        F().CaptionY = 100;
+        F().CharDelay = c.delay;
+        F().FastText = c.fast;
+        F().SkipMode = c.skip;
+        WindowLog log(F());
+        const std::uint32_t start = Clock::GetTickCount();
+        F().TypeCaption();
+        EXPECT_EQ(Clock::GetTickCount() - start, c.total) << c.delay;
+        ASSERT_EQ(log.Changes.size(), c.presents);
+        if (c.skip) {
+            EXPECT_EQ(log.Changes[0], (TRect{40, 100, 40 + 34, 117}));
+        }
+    }
+}
+
+TEST_F(CaptionTest, TextIsDrawnWhiteOnAnOpaqueBlackCell) {
+    F().ScreenImage().Fill(0x0000FF);
+    std::strcpy(F().RequestText, "\x82\xa0");  // あ
+    F().CaptionX = 100;
+    F().CaptionY = 50;
+    F().SkipMode = 1;
+    F().TypeCaption();
+    int white = 0, black = 0;
+    for (int y = 50; y < 66; ++y)
+        for (int x = 100; x < 116; ++x) {
+            const std::uint32_t p = Pixel(F().ScreenImage(), x, y);
+            white += p == 0xFFFFFF;
+            black += p == 0;
+        }
+    EXPECT_GT(white, 30) << "the glyph";
+    EXPECT_GT(black, 100) << "the background";
+    EXPECT_EQ(white + black, 256) << "nothing but the two colours";
+    EXPECT_EQ(Pixel(F().ScreenImage(), 116, 50), 0x0000FFu) << "a full-width cell is 16 wide";
+    EXPECT_EQ(Pixel(F().ScreenImage(), 100, 66), 0x0000FFu) << "and 16 high";
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 105, 55), Pixel(F().ScreenImage(), 105, 55));
+}
+
+TEST_F(PageModel, SpeedTestShowsSixteenGreysAndMeasuresThem) {
+    RecordLayers(*F().Images[1], {"x.gsa"});
+    F().SystemScreenActive = 1;
+    WindowLog log(F());
+    std::vector<std::uint32_t> greys;
+    log.Probe = [&] { greys.push_back(Pixel(F().WindowBitmap(), 0, 0)); };
+    F().SpeedTest();
+    const std::vector<std::uint32_t> expected = {0,        0x10101,  0x20202,  0x30303, 0x40404, 0x50505,
+                                                 0x60606,  0x70707,  0x70707,  0x60606, 0x50505, 0x40404,
+                                                 0x30303,  0x20202,  0x10101,  0};
+    EXPECT_EQ(greys, expected);
+    EXPECT_GE(F().SpeedTestTime, 0);
+    EXPECT_EQ(F().SystemScreenActive, 0);
+    EXPECT_EQ(F().Images[1]->LayerUsed[0], 0);
+}
+
+TEST_F(PageModel, OutOfRangePagesAreIgnored) {
+    FillPattern(F().ScreenImage(), 11);
+    FillPattern(Page(4), 12);
+    const std::string before = Snapshot(F());
+    using Op = void (TMainForm::*)();
+    const Op pageOps[] = {&TMainForm::ClearPage, &TMainForm::LoadPage, &TMainForm::SetPageLayer,
+                          &TMainForm::SetPageLayerOpacity};
+    const Op copyOps[] = {&TMainForm::CopyPage,  &TMainForm::CopyBlock,  &TMainForm::LineWipe,
+                          &TMainForm::PatternDissolve, &TMainForm::ColourFade, &TMainForm::CrossFade,
+                          &TMainForm::MaskWipe,  &TMainForm::ScrollPicture};
+    auto run = [&](Op op, int dst, int src) {
+        F().DstPage = dst;
+        F().SrcPage = src;
+        F().BlockWidth = F().BlockHeight = 10;
+        std::strcpy(F().RequestFile, "none.bmp");
+        (F().*op)();
+    };
+    for (int bad : {8, -1, 1000000, -2147483647 - 1}) {
+        for (Op op : pageOps) run(op, bad, 0);
+        for (Op op : copyOps) {
+            run(op, bad, 4);
+            run(op, 0, bad);
+        }
+    }
+    EXPECT_EQ(Snapshot(F()), before);
+}
