@@ -1,0 +1,119 @@
+// The bundled demo game played end to end with scripted input: each branch of
+// its menu, checked through the statement trace, the screenshots and the
+// flags file it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Encoding.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private copy of the demo folder, so runs never share their flags file.
+struct DemoCopy {
+    TempDir Dir;
+    DemoCopy() {
+        for (const char* name : {"maincon.scs", "gothic2.dat"})
+            fs::copy_file(fs::path(KADOR_DEMO_DIR) / name, Dir / name);
+        fs::copy(fs::path(KADOR_DEMO_DIR) / "Graphics", Dir / "Graphics", fs::copy_options::recursive);
+    }
+};
+
+struct Play {
+    RunResult Result;
+    std::string Trace;  // Shift_JIS statements, "position: text" a line
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    std::string Flags;
+    bool Ran(const std::string& utf8) const { return Trace.find(Utf8ToSjis(utf8)) != std::string::npos; }
+    int Count(const std::string& utf8) const {
+        const std::string s = Utf8ToSjis(utf8);
+        int n = 0;
+        for (std::size_t at = Trace.find(s); at != std::string::npos; at = Trace.find(s, at + 1)) ++n;
+        return n;
+    }
+    // Channels at a picture point.
+    int R(int x, int y) const { return Rgb[(y * Width + x) * 3]; }
+    int G(int x, int y) const { return Rgb[(y * Width + x) * 3 + 1]; }
+    int B(int x, int y) const { return Rgb[(y * Width + x) * 3 + 2]; }
+};
+
+Play PlayDemo(const std::string& input) {
+    DemoCopy demo;
+    WriteFile(demo.Dir / "in.txt", input);
+    Play p;
+    p.Result = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--screenshot", demo.Dir / "shot.png",
+                         "--trace", demo.Dir / "trace.txt", demo.Dir.Path()},
+                        "", 60000);
+    p.Trace = ReadFile(demo.Dir / "trace.txt");
+    ReadPngRgb(demo.Dir / "shot.png", p.Width, p.Height, p.Rgb);
+    p.Flags = ReadFile(demo.Dir / "usr0.dat");
+    return p;
+}
+
+std::string Clicks(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "click\n";
+    return s;
+}
+
+// The menu's items lie in the message window's left column, 16 pixels apart.
+const std::string kSitItem = "click 100 392\n", kWaitItem = "click 100 408\n", kSeaItem = "click 100 424\n";
+
+}  // namespace
+
+TEST(Demo, StopsAtTheMenuWithItsChoicesOverTheBackground) {
+    Play p = PlayDemo(Clicks(4));
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_EQ(p.Result.Err.find("半角"), std::string::npos) << p.Result.Err;
+    ASSERT_EQ(p.Width, 640);
+    EXPECT_TRUE(p.Ran("#menu walk"));
+    EXPECT_FALSE(p.Ran("「それじゃあ、海へ行こう。」"));
+    // The figure stands on the field; the message window is a blue panel
+    // with the item texts typed in white.
+    EXPECT_GT(p.R(330, 250), 150);
+    EXPECT_LT(p.G(330, 250), 120);
+    int light = 0, blue = 0;
+    for (int y = 386; y < 402; ++y)
+        for (int x = 18; x < 140; ++x) light += p.R(x, y) > 200 && p.G(x, y) > 200;
+    for (int x = 200; x < 600; x += 10) blue += p.B(x, 450) > p.R(x, 450) + 40;
+    EXPECT_GT(light, 30) << "no item text in the first cell";
+    EXPECT_EQ(blue, 40);
+    EXPECT_TRUE(p.Flags.empty()) << "closing mid-story writes no flags";
+}
+
+TEST(Demo, EveryBranchOfTheMenuAndTheWayToTheEnd) {
+    // Cancel first, then the view three times (case 1, case 2, default),
+    // the night once; that unlocks the sea, which leaves the menu.
+    const std::string input = Clicks(4) + "rclick 100 400\n" + Clicks(1) + kSitItem + Clicks(1) + kSitItem +
+                              Clicks(1) + kSitItem + Clicks(1) + kWaitItem + Clicks(2) + kSeaItem + Clicks(20);
+    Play p = PlayDemo(input);
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_TRUE(p.Ran("（今は、まだ決められない。）"));
+    EXPECT_EQ(p.Count("丘の端に立つと、町がひと目で見わたせた。"), 1);
+    EXPECT_EQ(p.Count("もう一度、町を見下ろした。"), 1);
+    EXPECT_EQ(p.Count("町はもう、すっかり見慣れた景色になった。"), 1);
+    EXPECT_EQ(p.Count("草の上に寝ころんで、空が暗くなるのを待った。"), 1);
+    EXPECT_TRUE(p.Ran("#END"));
+    // "game clear" reached: the flags file says the game was completed.
+    ASSERT_EQ(p.Flags.size(), 100u);
+    EXPECT_EQ(p.Flags[4 * 0], 1);  // clearinit: the first-run speed test ran
+    EXPECT_EQ(p.Flags[4 * 1], 1);  // cleargame
+    // The last picture is the foot of the tower scroll: grey tower, sky beside it.
+    ASSERT_EQ(p.Width, 640);
+    EXPECT_NEAR(p.R(320, 200), 0x8a, 8);
+    EXPECT_GT(p.B(100, 200), p.R(100, 200));
+}
+
+TEST(Demo, TheSeaIsOfferedOnlyAfterTheNight) {
+    // A click on the third cell before the night picked anything there is
+    // no item: the reader stays in the menu.
+    Play p = PlayDemo(Clicks(4) + kSeaItem + kSitItem + Clicks(1));
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_FALSE(p.Ran("「それじゃあ、海へ行こう。」"));
+    EXPECT_TRUE(p.Ran("丘の端に立つと、町がひと目で見わたせた。"));
+}
