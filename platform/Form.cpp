@@ -195,7 +195,15 @@ void TForm::Impl::MarkDirty(const TRect& r) {
     else
         Dirty = TRect{std::min(Dirty.Left, r.Left), std::min(Dirty.Top, r.Top), std::max(Dirty.Right, r.Right),
                       std::max(Dirty.Bottom, r.Bottom)};
-    Widget->update();
+    // Only the changed part of the window is repainted (a typed character or
+    // a wait-mark frame is a few hundred pixels, not the whole picture).
+    const QRect t = Target();
+    const int cw = std::max(1, Window.Width()), ch = std::max(1, Window.Height());
+    const int left = t.left() + static_cast<int>(static_cast<long long>(r.Left) * t.width() / cw);
+    const int top = t.top() + static_cast<int>(static_cast<long long>(r.Top) * t.height() / ch);
+    const int right = t.left() + static_cast<int>((static_cast<long long>(r.Right) * t.width() + cw - 1) / cw);
+    const int bottom = t.top() + static_cast<int>((static_cast<long long>(r.Bottom) * t.height() + ch - 1) / ch);
+    Widget->update(QRect(QPoint(left - 1, top - 1), QPoint(right, bottom)));
 }
 
 TForm::TForm() : P(new Impl) {
