@@ -178,8 +178,9 @@ void Scenario::EndGame(std::int32_t v) {
     }
     // 3.
     Handover(&TMainForm::WriteSystemFlags);
-    // 4.
-    Form.MessageWindow->Clear(2);
+    // 4. The message window is cleared on the GUI thread: the clear draws on
+    //    the screen picture and the window, which only that thread may touch.
+    Synchronize([this] { Form.MessageWindow->Clear(2); });
     // 5. The music stops with a 1-second fade.
     Form.RequestName[0] = 0;
     Form.RequestKind = 2;
