@@ -212,14 +212,7 @@ void Scenario::EndGame(std::int32_t v) {
     Form.RequestKind = 0;
     Handover(&TMainForm::ApplyWindowState);
     // 12. Every overlay layer of pages 0 to 4 goes.
-    for (int page = 0; page <= 4; ++page) {
-        Form.DstPage = page;
-        Form.SrcPage = -1;
-        Form.RequestFile[0] = 0;
-        Form.CaptionX = 0;
-        Form.CaptionY = 0;
-        Handover(&TMainForm::SetPageLayer);
-    }
+    for (int page = 0; page <= 4; ++page) RemovePageOverlays(page);
     // 13.
     EndArgument = v;
 }

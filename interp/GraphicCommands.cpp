@@ -118,15 +118,19 @@ void Scenario::GraphicLayer() {
     Handover(&TMainForm::SetPageLayer);
 }
 
-void Scenario::GraphicLayerClear() {
-    const std::int32_t page = NumberAt(3);
-    if (!PageInRange(page)) return;
+// Layer -1 with no file: every overlay layer of the page goes.
+void Scenario::RemovePageOverlays(std::int32_t page) {
     Form.DstPage = page;
     Form.SrcPage = -1;
     Form.RequestFile[0] = 0;
     Form.CaptionX = 0;
     Form.CaptionY = 0;
     Handover(&TMainForm::SetPageLayer);
+}
+
+void Scenario::GraphicLayerClear() {
+    const std::int32_t page = NumberAt(3);
+    if (PageInRange(page)) RemovePageOverlays(page);
 }
 
 void Scenario::GraphicLayerLevel() {

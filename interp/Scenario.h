@@ -168,6 +168,7 @@ private:
     void GraphicDraw();
     void GraphicLayer();
     void GraphicLayerClear();
+    void RemovePageOverlays(std::int32_t page);
     void GraphicLayerLevel();
     void GraphicEffect();
     void GraphicCls();
