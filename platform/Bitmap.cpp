@@ -20,7 +20,7 @@ bool TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     if (w > MaxDimension || h > MaxDimension) return false;
     int stride = BitmapStride(w, f);
     std::vector<std::uint8_t> fresh(static_cast<std::size_t>(stride) * h, 0);
-    if (keep && f == Format && !Pixels.empty()) {
+    if (keep && f == Format && !Pixels.empty() && !fresh.empty()) {
         // Keep the top-left area: line y from the top is stored at H-1-y.
         int rows = std::min(h, H);
         int bytes = std::min(stride, StrideBytes);
