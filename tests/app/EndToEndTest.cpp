@@ -153,3 +153,16 @@ TEST(Program, AChoiceMenuTakesTheBranchThatWasPicked) {
         for (int i = 13; i <= 15; ++i) EXPECT_EQ(flags[4 * i], i == c.Flag ? 1 : 0) << c.Input << " flag " << i;
     }
 }
+
+// "ゲームの終了" during a page wait: the interpreter runs its end procedure
+// (which writes usr0.dat) before any further statement.
+TEST(Program, QuittingFromThePopUpMenuRunsTheEndProcedure) {
+    TempDir dir;
+    Game(dir, {"#init", "#text frame on", kLine, "%", "#h5 = 1", kLine, "%", "#END"});
+    WriteFile(dir / "in.txt", "menu SQuit\nclick\nclick\n");
+    RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string flags = ReadFile(dir / "usr0.dat");
+    ASSERT_EQ(flags.size(), 100u);
+    EXPECT_EQ(flags[4 * (13 + 4)], 0) << "a statement after the wait ran";
+}
