@@ -91,7 +91,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
 InputPlayer::InputPlayer(TMainForm& form, std::vector<InputAction> actions) : Form(form), Actions(std::move(actions)) {}
 
 void InputPlayer::OnIdle() {
-    if (Posted || Closing || !Form.WaitingForReader()) return;
+    if (Posted || Closing || Releasing || !Form.WaitingForReader()) return;
     Posted = true;
     Application->Post([this] {
         Posted = false;
@@ -115,8 +115,15 @@ void InputPlayer::PerformNext() {
             const TMouseButton b =
                 a.What == InputAction::Kind::Click ? TMouseButton::mbLeft : TMouseButton::mbRight;
             Form.SendMouse(M::Move, b, x, y);
+            // The release is queued before the press is delivered, so a press
+            // handler that runs its own message loop until the button is up
+            // (the history buttons) sees it arrive, as from a real mouse.
+            Releasing = true;
+            Application->Post([this, b, x, y] {
+                Form.SendMouse(M::Release, b, x, y);
+                Releasing = false;
+            });
             Form.SendMouse(M::Press, b, x, y);
-            Form.SendMouse(M::Release, b, x, y);
             break;
         }
         case InputAction::Kind::Move:

@@ -45,5 +45,6 @@ private:
     std::vector<InputAction> Actions;
     std::size_t Next = 0;
     bool Posted = false;
+    bool Releasing = false;  // a click's release is still queued
     bool Closing = false;
 };

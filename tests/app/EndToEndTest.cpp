@@ -166,3 +166,38 @@ TEST(Program, QuittingFromThePopUpMenuRunsTheEndProcedure) {
     ASSERT_EQ(flags.size(), 100u);
     EXPECT_EQ(flags[4 * (13 + 4)], 0) << "a statement after the wait ran";
 }
+
+// A scripted click on the history's back button scrolls the text back one
+// step and does not end the page wait (the button's own loop runs until the
+// release arrives, as with a real mouse).
+TEST(Program, AClickOnTheBackButtonScrollsTheHistoryWithoutEndingTheWait) {
+    const std::string a = "\x82\xa0\x82\xa0\x82\xa0", i = "\x82\xa2\x82\xa2\x82\xa2";  // ああ…, いい…
+    auto run = [&](const std::string& input, std::vector<std::uint8_t>& rgb) {
+        TempDir dir;
+        EXPECT_EQ(RunTool({"font", "build", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", dir / "gothic2.dat"})
+                      .ExitCode,
+                  0);
+        Game(dir, {"#text frame on", a, a, a, a, "%", i, i, "%", "#END"});
+        WriteFile(dir / "in.txt", input);
+        RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", "--screenshot", dir / "s.png",
+                                "--trace", dir / "t.txt", dir.Path()},
+                               "", 20000);
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPngRgb(dir / "s.png", w, h, rgb));
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return ReadFile(dir / "t.txt");
+    };
+    std::vector<std::uint8_t> plain, scrolled;
+    const std::string trace1 = run("click\n", plain);
+    const std::string trace2 = run("click\nclick 620 400\n", scrolled);
+    EXPECT_EQ(trace1, trace2) << "the click on the button ended the page";
+    EXPECT_EQ(trace2.find("#END"), std::string::npos);
+    ASSERT_EQ(plain.size(), 640u * 480 * 3);
+    ASSERT_EQ(scrolled.size(), plain.size());
+    // The text area of the message window, left of the button strip.
+    int changed = 0;
+    for (int y = 380; y < 460; ++y)
+        for (int x = 20; x < 600; ++x)
+            for (int c = 0; c < 3; ++c) changed += plain[(y * 640 + x) * 3 + c] != scrolled[(y * 640 + x) * 3 + c];
+    EXPECT_GT(changed, 100) << "the history did not move";
+}
