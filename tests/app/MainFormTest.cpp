@@ -187,11 +187,13 @@ TEST(MainFormLifecycle, QuitGameThenDestructionDoesNothingTwice) {
     Application->Run();  // ends when QuitGame terminates the application
     EXPECT_EQ(ShutdownDone.load(), 1);
     EXPECT_EQ(form.QuitRequested, 1);
+    // The end procedure goes on after QuitGame; let it finish before the
+    // hand-over members are looked at.
+    TThread::FinishAll();
+    EXPECT_EQ(form.ScenarioThread, nullptr);
     form.RequestKind = 77;
     form.DoDestroy();
     EXPECT_EQ(form.RequestKind, 77) << "FormDestroy stopped the music again";
-    TThread::FinishAll();
-    EXPECT_EQ(form.ScenarioThread, nullptr);
 }
 
 // Closing the window while the interpreter waits for a click: the interpreter
