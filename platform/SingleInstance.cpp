@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 std::string SingleInstanceLock::LockPath(const char* name) {
@@ -19,10 +20,26 @@ std::string SingleInstanceLock::LockPath(const char* name) {
     return folder + "/" + name + ".lock";
 }
 
+namespace {
+
+// The lock's folder must be a real folder of this user (a folder in /tmp
+// could have been made by someone else).
+bool FolderIsOurs(const std::string& lockPath) {
+    const std::string folder = lockPath.substr(0, lockPath.rfind('/'));
+    struct stat st;
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+}  // namespace
+
 bool SingleInstanceLock::Acquire(const char* name) {
     Release();
     std::string path = LockPath(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!FolderIsOurs(path)) {
+        std::fprintf(stderr, "kador: the lock folder of %s does not belong to this user\n", path.c_str());
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
