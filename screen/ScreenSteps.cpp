@@ -187,35 +187,26 @@ inline void EndNoiseLine(NoiseSource& noise) {
 
 }  // namespace
 
-void BlendToNoise(TBitmap& d, const TBitmap& a, NoiseSource& noise, int w) {
-    const PixelArea area = CommonArea({&d, &a});
-    const std::uint8_t* ta = BGraphic::MulTable[255 - Weight(w)];
-    const std::uint8_t* tn = BGraphic::MulTable[Weight(w)];
+// Blends a picture with the noise bytes: towards the noise (the picture
+// weighted by 255 - w, the noise by w) or away from it (the reverse).
+static void BlendWithNoise(TBitmap& d, const TBitmap& picture, NoiseSource& noise, int w, bool towardsNoise) {
+    const PixelArea area = CommonArea({&d, &picture});
+    const std::uint8_t* tp = BGraphic::MulTable[towardsNoise ? 255 - Weight(w) : Weight(w)];
+    const std::uint8_t* tn = BGraphic::MulTable[towardsNoise ? Weight(w) : 255 - Weight(w)];
     const int n = area.Width * 3;
     for (int r = 0; r < area.Height; ++r) {
         std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pa = Row(a, r);
+        const std::uint8_t* pp = Row(picture, r);
         const std::uint8_t* pn = noise.Bytes + noise.Index;
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(ta[pa[i]] + tn[pn[i]]);
+        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(tp[pp[i]] + tn[pn[i]]);
         noise.Index += n;
         EndNoiseLine(noise);
     }
 }
 
-void BlendFromNoise(TBitmap& d, NoiseSource& noise, const TBitmap& b, int w) {
-    const PixelArea area = CommonArea({&d, &b});
-    const std::uint8_t* tn = BGraphic::MulTable[255 - Weight(w)];
-    const std::uint8_t* tb = BGraphic::MulTable[Weight(w)];
-    const int n = area.Width * 3;
-    for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pb = Row(b, r);
-        const std::uint8_t* pn = noise.Bytes + noise.Index;
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(tn[pn[i]] + tb[pb[i]]);
-        noise.Index += n;
-        EndNoiseLine(noise);
-    }
-}
+void BlendToNoise(TBitmap& d, const TBitmap& a, NoiseSource& noise, int w) { BlendWithNoise(d, a, noise, w, true); }
+
+void BlendFromNoise(TBitmap& d, NoiseSource& noise, const TBitmap& b, int w) { BlendWithNoise(d, b, noise, w, false); }
 
 void Dissolve(TBitmap& d, const TBitmap& b, int mode, int step) {
     static const DissolveColumns columns;
