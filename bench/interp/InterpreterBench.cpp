@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "bench/support/BenchWindow.h"
 #include "interp/Scenario.h"
 #include "interp/ScriptForms.h"
 #include "platform/Application.h"
@@ -175,26 +176,4 @@ BENCHMARK(BM_PreScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    TApplication app(argc, argv, true);
-    Clock::UseVirtual(true);
-    char tmpl[] = "/tmp/kador-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    folder = std::string(tmpl) + "/";
-    // The window's own interpreter needs a script to find once it is released.
-    std::FILE* f = std::fopen((folder + "maincon.scs").c_str(), "wb");
-    std::fputs("#END\r\n", f);
-    std::fclose(f);
-    auto window = std::make_unique<TMainForm>(folder.c_str());
-    form = window.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    window->DoDestroy();
-    TThread::FinishAll();
-    window.reset();
-    std::filesystem::remove_all(tmpl);
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithWindow(argc, argv, form, folder); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "bench/support/BenchWindow.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
@@ -72,25 +73,7 @@ BENCHMARK(BM_DrawGlyph);
 BENCHMARK(BM_PrintLine30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv, true);
-    Clock::UseVirtual(true);
-    char tmpl[] = "/tmp/kador-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string folder = std::string(tmpl) + "/";
-    WriteGlyphFile(folder + "gothic2.dat");
-    std::FILE* f = std::fopen((folder + "maincon.scs").c_str(), "wb");
-    std::fputs("#END\r\n", f);
-    std::fclose(f);
-    auto window = std::make_unique<TMainForm>(folder.c_str());
-    form = window.get();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    window->DoDestroy();
-    TThread::FinishAll();
-    window.reset();
-    std::filesystem::remove_all(tmpl);
-    return 0;
+    std::string folder;
+    return RunBenchmarksWithWindow(argc, argv, form, folder,
+                                   [](const std::string& f) { WriteGlyphFile(f + "gothic2.dat"); });
 }
