@@ -2,13 +2,12 @@
 // reached through the bridge and return without an effect.
 #include "app/MainForm.h"
 
-void TMainForm::MusicCommand() {}
-void TMainForm::SoundCommand() {}
-void TMainForm::ApplyStoredMusicSource() { SetMusicSource(StoredMusicSource); }
+void TMainForm::MusicCommand(std::int32_t kind, const char* name, std::int32_t seconds) {}
+void TMainForm::SoundCommand(std::int32_t kind, const char* name) {}
 void TMainForm::SetMixerVolume(std::int32_t line, std::int32_t level) {}
 void TMainForm::ShowLogo() {}
-void TMainForm::PlayCallScene() {}
+void TMainForm::PlayCallScene(std::int32_t scene) {}
 void TMainForm::PlayStaffRoll() {}
-void TMainForm::ShowTitleMenu() {}
+void TMainForm::ShowTitleMenu(std::int32_t endArgument) {}
 void TMainForm::LoadSlot(int n) {}
 void TMainForm::SaveSlot(int n) {}

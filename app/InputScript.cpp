@@ -107,7 +107,7 @@ void InputPlayer::PerformNext() {
         return;
     }
     const InputAction& a = Actions[Next++];
-    const int x = a.X + Form.OffsetX, y = a.Y + Form.OffsetY;
+    const int x = a.X + Form.Screen->OffsetX, y = a.Y + Form.Screen->OffsetY;
     using M = TForm::MouseAction;
     switch (a.What) {
         case InputAction::Kind::Click:

@@ -5,96 +5,64 @@
 #include <cstring>
 #include <string>
 
-#include "app/DefaultNames.h"
 #include "interp/Scenario.h"
+#include "interp/SystemFlags.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "text/MessageWindow.h"
+#include "platform/Sjis.h"
 
-std::atomic<std::uint8_t> ShutdownDone{0};
-
-void FillNoiseBytes(std::uint8_t* out, int count) {
-    std::uint32_t x = 1;
-    for (int i = 0; i < count; ++i) {
-        x = x * 22695477u + 1u;
-        out[i] = static_cast<std::uint8_t>(((x >> 16) & 0x7FFF) % 256);
-    }
-}
-
-TMainForm::TMainForm(const char* gameFolder) {
+TMainForm::TMainForm(const char* gameFolder, std::FILE* trace) {
     // The form description: timer and pop-up menu.
     BuildPopupMenu();
     PopupMenu = &PopupMenu1;
     PopupMenu1.AutoPopup = false;
     Timer1.SetInterval(250);
     Timer1.OnTimer = [this] { Timer1Timer(); };
+    EndCheck.SetInterval(10);
+    EndCheck.OnTimer = [this] { CheckEndRequest(); };
     SetCaption("カドール");
 
-    // 1. Client area, not ready, centred; the canvas font.
-    SetClientSize(640, 480);
+    // Client area, not ready, centred; the canvas font.
+    SetClientSize(kScreenWidth, kScreenHeight);
     FormReady = 0;
     CenterOnScreen();
     Canvas().Font.Height = 16;
     Canvas().Font.Color = clWhite;
 
-    // 2. The five pictures, black.
-    for (auto& image : Images) {
-        image = std::make_unique<TMyGraphic>();
-        image->SetSize(640, 480);
-        image->Fill(0);
-    }
-    // 3. An empty 4-bit click map.
+    // An empty 4-bit click map.
     ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
-
-    // 4. The caption font of the screen picture.
-    TCanvas& sc = ScreenImage().Canvas;
-    sc.Font.Color = clWhite;
-    sc.Font.Height = 16;
-    sc.Font.Style |= fsBold;
-    sc.Font.Pitch = TFontPitch::fpFixed;
-    sc.Font.Name = "ＭＳ ゴシック";
-    sc.Brush.Color = clBlack;
-
-    // 5. Pages.
-    static constexpr int kPageImage[8] = {0, 0, 3, 3, 1, 2, 3, 4};
-    for (int i = 0; i < 8; ++i) {
-        PageRects[i] = TRect{0, 0, 640, 480};
-        Pages[i] = Images[kPageImage[i]].get();
-        PageOnWindow[i] = i == 0;
-    }
     ChosenItem = 0;
     HoverChoice = -1;
 
-    // 6. Folders.
+    // Folders.
     std::snprintf(GameFolder, sizeof GameFolder, "%s", gameFolder);
     std::snprintf(MusicFolder, sizeof MusicFolder, "%smusic/", GameFolder);
     std::snprintf(GraphicsFolder, sizeof GraphicsFolder, "%sGraphics/", GameFolder);
 
-    // 7. The message window.
+    // The message window, then the screen: the five pictures and the pages.
     MessageRect = TRect{10, 376, 630, 464};
     MessageWindow = std::make_unique<TMessageWindow>(MessageRect, GameFolder);
     MessageWindow->AttachWindow(*this);
+    Screen = std::make_unique<::Screen>(*this, *MessageWindow, Pace);
 
-    // 8. Picture folders and the seen list.
+    // Picture folders and the seen list.
     BGraphic::SetImageFolder(GraphicsFolder);
     BGraphic::SetDataFolder(GameFolder);
     ScreenImage().LoadSeenList();
 
-    // 9. Help file.
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
 
-    // 10. The interpreter: it starts at once and waits for FormReady.
-    ScenarioThread = new Scenario(*this, GameFolder);
+    // The interpreter: it starts at once and waits for FormReady.
+    ScenarioThread = new Scenario(*this, GameFolder, trace);
 
-    // 11.
     DisplayChanged = 0;
-    CharDelay = 18;
-    SkipMode = 0;
+    Pace.CharDelay = 18;
+    Pace.SkipMode = 0;
     MusicState = 0;
     SetMusicSource(0);
 
-    // 12. Check marks.
+    // Check marks.
     Fast->Checked = false;
     Normal->Checked = true;
     TextOFF->Checked = true;
@@ -102,33 +70,22 @@ TMainForm::TMainForm(const char* gameFolder) {
     res1->Checked = false;
     res2->Checked = false;
     FirstRes->Checked = true;
-    WaitMode = 3;
+    WaitMode = Wait::Nothing;
 
-    // 13.
     SavedWindowState = -1;
     StopSkipRequest = 0;
     InputBlocked = 1;
-    OffsetX = OffsetY = 0;
     SystemScreenActive = 0;
 
-    // 14. The hero's default names.
-    std::snprintf(HeroNames.FamilyNameKana, 16, "%s", DefaultNames::FamilyNameKana);
-    std::snprintf(HeroNames.GivenNameKana, 16, "%s", DefaultNames::GivenNameKana);
-    std::snprintf(HeroNames.FamilyNameKanji, 16, "%s", DefaultNames::FamilyNameKanji);
-    std::snprintf(HeroNames.GivenNameKanji, 16, "%s", DefaultNames::GivenNameKanji);
-    std::snprintf(HeroNames.GivenNameSpelled, 16, "%s", DefaultNames::GivenNameSpelled);
-    std::snprintf(HeroNames.GivenNameStutter, 16, "%s", DefaultNames::GivenNameStutter);
+    // The hero's default names.
+    SetDefaultNames(HeroNames);
 
-    // 15.
     InputEnabled = 0;
     SavedWindowCount = 0;
     RegionWait = 0;
-
-    // 16.
-    FillNoiseBytes(NoiseBytes, sizeof NoiseBytes);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { EndCheck.SetEnabled(false); }
 
 void TMainForm::FormCreate() {
     ScreenBits = ScreenBitsPerPixel();
@@ -140,8 +97,8 @@ void TMainForm::FormCreate() {
 }
 
 // The modes a scaled full-screen window can show: 640 x 480 and 800 x 600 at
-// the desktop's depth. Chosen by the rule of the original enumeration: the
-// first mode of a width, replaced by a deeper one the desktop allows.
+// the desktop's depth. The first mode of a width is taken, replaced by a
+// deeper one the desktop allows.
 void TMainForm::EnumerateDisplayModes() {
     struct Mode {
         int Width, Height;
@@ -166,7 +123,7 @@ void TMainForm::EnumerateDisplayModes() {
 
 void TMainForm::FormPaint() {
     const bool ready = ScenarioThread ? ScenarioThread->ScreenReady : ScreenWasReady;
-    if (ready || SystemScreenActive) RepaintWindow();
+    if (ready || SystemScreenActive) Screen->RepaintWindow();
 }
 
 void TMainForm::Timer1Timer() {
@@ -180,14 +137,14 @@ void TMainForm::Timer1Timer() {
         }
     }
     // The suspended state is read first: WaitMode is only stable then.
-    if (InterpreterSuspended() && WaitMode == 1) MessageWindow->AnimateWaitMark();
+    if (InterpreterSuspended() && WaitMode == Wait::PageEnd) MessageWindow->AnimateWaitMark();
 }
 
 bool TMainForm::InterpreterSuspended() const { return ScenarioThread && ScenarioThread->Suspended(); }
 
 void TMainForm::ResumeInterpreter() {
     if (!InterpreterSuspended()) return;
-    WaitMode = 3;
+    WaitMode = Wait::Nothing;
     ScenarioThread->Resume();
 }
 
@@ -196,20 +153,19 @@ bool TMainForm::WaitingForReader() const {
     return ScenarioThread->Suspended() && InputEnabled;
 }
 
-// Steps 3 to 6 of the shutdown: restore the volume, stop the music, end the interpreter.
+// The common end of QuitGame and FormDestroy: the volume restored, the music
+// stopped, the interpreter ended.
 void TMainForm::StopInterpreter() {
     if (SavedVolume > 0) {
         VolumeRestorePending = 0;
         SetMixerVolume(FadeLine, SavedVolume);
         SavedVolume = -1;
     }
-    RequestKind = 2;
-    RequestTime = 0;
-    MusicCommand();
+    MusicCommand(kMusicStop, "", 0);
     if (ScenarioThread) {
         ScenarioThread->Terminate();
         if (ScenarioThread->Suspended()) {
-            WaitMode = 3;
+            WaitMode = Wait::Nothing;
             ScenarioThread->Resume();
             cancel->Enabled = false;
         }
@@ -235,25 +191,23 @@ void TMainForm::ScenarioFinished() {
     ScenarioThread = nullptr;
 }
 
-void TMainForm::SetTextSpeed(std::uint8_t value) {
-    FastText = value;
-    Fast->Checked = value != 0;
-    Normal->Checked = value == 0;
+void TMainForm::SetTextSpeed(bool fast) {
+    Pace.FastText = fast ? 1 : 0;
+    Fast->Checked = fast;
+    Normal->Checked = !fast;
 }
 
 void TMainForm::SetWindowState(std::int32_t state) { MessageWindow->SetState(state); }
 
-void TMainForm::ApplyWindowState() { SetWindowState(RequestKind); }
-
-void TMainForm::SetTextMode() {
+void TMainForm::SetTextMode(bool shown) {
     const std::int32_t state = MessageWindow->DisplayState;
-    if (RequestFlag == 1) {
+    if (shown) {
         if (state >= 2) return;
         TextON->Checked = true;
         TextOFF->Checked = false;
         SavedWindowState = state + 2;
         InputBlocked = 0;
-    } else if (RequestFlag == 0) {
+    } else {
         if (state <= 1) return;
         InputBlocked = 1;
         TextON->Checked = false;
@@ -261,42 +215,6 @@ void TMainForm::SetTextMode() {
         MessageWindow->RestoreBackground(1);
         MessageWindow->SetState(state - 2);
     }
-}
-
-int TMainForm::FindText(const char* text, const char* pattern, int n) {
-    if (!text || !pattern || n <= 0) return -1;
-    const int len = static_cast<int>(std::strlen(text));
-    for (int i = 0; i + n <= len; ++i)
-        if (std::memcmp(text + i, pattern, static_cast<std::size_t>(n)) == 0) return i;
-    return -1;
-}
-
-namespace {
-inline bool LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-}  // namespace
-
-char* TMainForm::ReplaceText(char* text, int capacity, const char* pattern, const char* replacement) {
-    if (!text || !pattern || !*pattern || capacity <= 0) return nullptr;
-    const int plen = static_cast<int>(std::strlen(pattern));
-    const int pos = FindText(text, pattern, plen);
-    if (pos < 0) return nullptr;
-    std::string result(text, static_cast<std::size_t>(pos));
-    result += replacement;
-    result += text + pos + plen;
-    // A result that does not fit is cut after the last whole character.
-    std::size_t keep = result.size();
-    if (keep > static_cast<std::size_t>(capacity - 1)) {
-        std::size_t i = 0;
-        while (i < static_cast<std::size_t>(capacity - 1)) {
-            std::size_t step = LeadByte(static_cast<unsigned char>(result[i])) ? 2 : 1;
-            if (i + step > static_cast<std::size_t>(capacity - 1)) break;
-            i += step;
-        }
-        keep = i;
-    }
-    std::memcpy(text, result.data(), keep);
-    text[keep] = 0;
-    return text;
 }
 
 void TMainForm::CheckMusicMenu(std::uint8_t source) {
@@ -315,12 +233,12 @@ void TMainForm::SetMusicSource(std::uint8_t source) {
 
 void TMainForm::RestoreDisplayMode() {
     if (DisplayChanged != 1) return;
-    OffsetX = OffsetY = 0;
+    Screen->OffsetX = Screen->OffsetY = 0;
     MessageWindow->SetDisplayOffset(0, 0);
     TForm::SetWindowState(TWindowState::wsNormal);
     SetPosition(SavedLeft, SavedTop);
     SetBorderStyle(TBorderStyle::bsToolWindow);
-    SetClientSize(640, 480);
+    SetClientSize(kScreenWidth, kScreenHeight);
     Invalidate();
     SetFormStyle(TFormStyle::fsNormal);
     res1->Checked = false;
@@ -328,16 +246,78 @@ void TMainForm::RestoreDisplayMode() {
     FirstRes->Checked = true;
 }
 
-void TMainForm::ShowErrorBox() {
+void TMainForm::ShowErrorBox(const char* text) {
     SetFormStyle(TFormStyle::fsNormal);
-    ShowMessage(ErrorText);
+    ShowMessage(text);
 }
 
 // ---- Hand-overs ---------------------------------------------------------------------
 
-void TMainForm::EnableSaveLoad() {
-    Sload->Enabled = RequestFlag != 0;
-    SSave->Enabled = RequestFlag != 0;
+void TMainForm::EnableSaveLoad(bool enabled) {
+    Sload->Enabled = enabled;
+    SSave->Enabled = enabled;
 }
 
-void TMainForm::DoPopup() { PopupMenu1.AutoPopup = RequestFlag != 0; }
+void TMainForm::DoPopup(bool enabled) { PopupMenu1.AutoPopup = enabled; }
+
+void TMainForm::ClearMessageWindow(int mode) { MessageWindow->Clear(mode); }
+
+void TMainForm::ClearPage(std::int32_t page, std::uint32_t colour) {
+    Screen->ClearPage(page, colour);
+    // The screen has been drawn: from now on the window repaints it.
+    if (page == 0 && ScenarioThread) ScenarioThread->ScreenReady = 1;
+}
+
+void TMainForm::SpeedTest() {
+    Screen->SpeedTest();
+    SystemScreenActive = 0;
+}
+
+// GUI thread: the interpreter is blocked in this hand-over, or the title
+// menu calls it while the interpreter waits for the menu's answer.
+void TMainForm::WriteSystemFlags() {
+    if (!ScenarioThread) return;
+    ScenarioThread->CollectSystemFlags();
+    StoredSettings settings;
+    settings.SpeedTestTime = Screen->SpeedTestTime;
+    settings.MusicSource = MusicSource;
+    settings.WindowState = MessageWindow->DisplayState;
+    settings.FastText = Pace.FastText;
+    char path[kFolderCapacity + 16];
+    std::snprintf(path, sizeof path, "%s%s", GameFolder, "usr0.dat");
+    WriteSystemFlagsFile(path, ScenarioThread->FlagCache, settings);  // a file that cannot be written is ignored
+}
+
+void TMainForm::ApplyStoredMusicSource(std::uint8_t source) {
+    StoredMusicSource = source;
+    SetMusicSource(StoredMusicSource);
+}
+
+// ---- Ending from the GUI side ------------------------------------------------------------
+
+void TMainForm::ResumeToEnd() {
+    ChosenItem = 0;
+    HoverChoice = -1;
+    ScenarioThread->PendingSeek = 0;
+    ScenarioThread->Resume();
+}
+
+// The interpreter is blocked in a hand-over now and sees the request at its
+// next statement; should it wait for the reader first (a choice item),
+// EndCheck resumes it the way the quit item does.
+void TMainForm::UnprintableCharacter() {
+    if (!ScenarioThread) {
+        if (Application) Application->Terminate();
+        return;
+    }
+    ScenarioThread->EndRequested = 1;
+    EndCheck.SetEnabled(true);
+}
+
+void TMainForm::CheckEndRequest() {
+    if (!ScenarioThread || !ScenarioThread->EndRequested || (Application && Application->Terminated())) {
+        EndCheck.SetEnabled(false);
+        return;
+    }
+    if (ScenarioThread->Suspended()) ResumeToEnd();
+}

@@ -1,59 +1,38 @@
 // TMainForm: the program's one window and the hub of the system. It owns the
-// pictures, the message window, the pop-up menu and the interpreter thread,
-// and holds every piece of state that more than one subsystem reads.
+// screen, the message window, the pop-up menu and the interpreter thread,
+// holds the state more than one subsystem reads, and is the interpreter's
+// host: every hand-over (ScenarioHost) is one of its operations.
 //
 // Threads: every handler and operation here runs on the GUI thread. The
-// interpreter writes the hand-over arguments (Request*, DstPage, ...) and then
-// runs an operation through Synchronize; it writes the wait members only
-// before it suspends itself, and the handlers change them only while it is
-// suspended. The few members either side may touch while the other runs are
-// atomic.
+// interpreter runs a hand-over through Synchronize and is blocked while it
+// runs; it writes the wait members only before it suspends itself, and the
+// handlers change them only while it is suspended.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "graphics/BGraphic.h"
+#include "interp/Host.h"
+#include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/Menu.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
+#include "screen/Screen.h"
+#include "text/HeroNames.h"
+#include "text/MessageWindow.h"
+#include "text/TextPace.h"
 
 class Scenario;
-class TMessageWindow;
 struct ChoiceMenu;
 
-// Capacity of the folder members (the executable's folder with a trailing
-// separator, and the sub-folders). Longer folders are refused at start.
-constexpr int kFolderCapacity = 1024;
-
-// The hero's names, stored as one 96-byte block in save slots.
-struct THeroNames {
-    char FamilyNameKana[16];
-    char GivenNameKana[16];
-    char FamilyNameKanji[16];
-    char GivenNameKanji[16];
-    char GivenNameSpelled[16];
-    char GivenNameStutter[16];
-};
-static_assert(sizeof(THeroNames) == 96);
-
-// Set by QuitGame; FormDestroy then does nothing.
-extern std::atomic<std::uint8_t> ShutdownDone;
-
-// The state of the run-time library's rand() (x = x * 22695477 + 1 from
-// x = 1) after n draws.
-constexpr std::uint32_t RandStateAfter(int n) {
-    std::uint32_t x = 1;
-    for (int i = 0; i < n; ++i) x = x * 22695477u + 1u;
-    return x;
-}
-
-class TMainForm : public TForm {
+class TMainForm : public TForm, public ScenarioHost, public MessageWindowHost {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than
-    // kFolderCapacity - 16 (the entry point checks it).
-    explicit TMainForm(const char* gameFolder);
+    // kFolderCapacity - 16 (the entry point checks it). trace: the statement
+    // trace the interpreter writes, or null.
+    explicit TMainForm(const char* gameFolder, std::FILE* trace = nullptr);
     ~TMainForm() override;
 
     // ---- Handlers --------------------------------------------------------------
@@ -69,18 +48,8 @@ public:
     void Timer1Timer();
 
     // ---- Operations other parts call -----------------------------------------
-    void QuitGame();
-    void SetInputEnabled(std::uint8_t value) { InputEnabled = value; }
-    void SetSkipMode(std::uint8_t value) { SkipMode = value; }
-    void SetTextSpeed(std::uint8_t value);
+    void SetTextSpeed(bool fast) override;
     void SetWindowState(std::int32_t state);
-    void SetTextMode();
-    // First byte position of the n bytes of pattern in text, or -1.
-    static int FindText(const char* text, const char* pattern, int n);
-    // Replaces the first occurrence of pattern in the NUL-terminated text held
-    // in a buffer of capacity bytes. Returns text, or nullptr when pattern is
-    // empty or absent or the result would not fit (text is then unchanged).
-    static char* ReplaceText(char* text, int capacity, const char* pattern, const char* replacement);
 
     // Music source (the device side comes with the music player).
     void SetMusicSource(std::uint8_t source);
@@ -89,54 +58,85 @@ public:
     void SetMixerVolume(std::int32_t line, std::int32_t level);
     void RestoreDisplayMode();
 
-    // ---- Screen ----------------------------------------------------------------
-    // A rectangle of the picture moved to where it lies in the window.
-    TRect ToWindowRect(const TRect& r) const;
-    // Copies r of picture to the window at ToWindowRect(r): the one way
-    // anything reaches the window.
-    void Present(TBitmap& picture, const TRect& r);
-    void RepaintWindow();
+    TMyGraphic& ScreenImage() { return Screen->ScreenImage(); }
+    // Copies r of picture to the window: the one way anything reaches it.
+    void Present(TBitmap& picture, const TRect& r) { Screen->Present(picture, r); }
 
     // The interpreter is suspended in a user wait, or has ended: the program
     // waits for the reader (scripted input acts only then).
     bool WaitingForReader() const;
 
-    // ---- Hand-overs (run through Synchronize by the interpreter) ---------------
-    void EnableSaveLoad();
-    void DoPopup();
-    void ApplyWindowState();
-    void ShowText();
-    void PreparePageWait();
-    void NextTextLine();
-    void ShowChoices();
-    void LoadPage();
-    void SetPageLayer();
-    void SetPageLayerOpacity();
-    void LoadClickMap();
-    void ClearPage();
-    void CopyPage();
-    void CopyBlock();
-    void TypeCaption();
-    void LineWipe();
-    void PatternDissolve();
-    void ColourFade();
-    void CrossFade();
-    void MaskWipe();
-    void ScrollPicture();
-    void MusicCommand();
-    void SoundCommand();
-    void ApplyStoredMusicSource();
-    void ShowLogo();
-    void PlayCallScene();
-    void PlayStaffRoll();
-    void SpeedTest();
-    void ShowTitleMenu();
-    void WriteSystemFlags();
-    // Shows a message box on the GUI thread (asked for by the interpreter).
-    void ShowErrorBox();
-    void ScenarioFinished();
+    // ---- The interpreter's host: wait-time state --------------------------------
+    bool InSkipMode() const override { return Pace.SkipMode != 0; }
+    void SetSkipMode(std::uint8_t value) override { Pace.SkipMode = value; }
 
-    // Resumes the interpreter if it is suspended (WaitMode = 3 first).
+    // ---- Hand-overs (run through Synchronize by the interpreter) ---------------
+    void ShowText(const char* text) override;
+    void PreparePageWait(bool clearFirst) override;
+    void NextTextLine() override;
+    void ShowChoices(ChoiceMenu& menu) override;
+    void EnableSaveLoad(bool enabled) override;
+    void DoPopup(bool enabled) override;
+    void SetTextMode(bool shown) override;
+    void ApplyWindowState(std::int32_t state) override { SetWindowState(state); }
+    void ClearMessageWindow(int mode) override;
+    void SetCharDelay(std::int32_t ms) override { Pace.CharDelay = ms; }
+    void SetEffectPause(std::int32_t ms) override { Screen->EffectPause = ms; }
+    void LoadPage(std::int32_t page, const char* file) override { Screen->LoadPage(page, file); }
+    void SetPageLayer(std::int32_t page, std::int32_t layer, const char* file, std::int32_t x,
+                      std::int32_t y) override {
+        Screen->SetPageLayer(page, layer, file, x, y);
+    }
+    void SetPageLayerOpacity(std::int32_t page, std::int32_t layer, std::int32_t level) override {
+        Screen->SetPageLayerOpacity(page, layer, level);
+    }
+    void SetPageView(const PageView& v) override {
+        Screen->SetPageView(v.Page, v.Source, v.X, v.Y, v.Width, v.Height);
+    }
+    void LoadClickMap(const char* file) override;
+    void ClearPage(std::int32_t page, std::uint32_t colour) override;
+    void CopyPage(std::int32_t dst, std::int32_t src) override { Screen->CopyPage(dst, src); }
+    void CopyBlock(const BlockCopy& b) override {
+        Screen->CopyBlock(b.Dst, b.DstX, b.DstY, b.Src, b.SrcX, b.SrcY, b.Width, b.Height);
+    }
+    void TypeCaption(std::int32_t page, std::int32_t x, std::int32_t y, const char* text) override {
+        Screen->TypeCaption(page, x, y, text);
+    }
+    void LineWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) override { Screen->LineWipe(dst, src, mode); }
+    void PatternDissolve(std::int32_t dst, std::int32_t src, std::int32_t mode) override {
+        Screen->PatternDissolve(dst, src, mode);
+    }
+    void ColourFade(std::int32_t dst, std::int32_t src, std::int32_t mode) override {
+        Screen->ColourFade(dst, src, mode);
+    }
+    void CrossFade(std::int32_t dst, std::int32_t src, std::int32_t mode) override { Screen->CrossFade(dst, src, mode); }
+    void MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) override { Screen->MaskWipe(dst, src, mode); }
+    void StoreEffectOperands(std::int32_t dst, std::int32_t src, std::int32_t mode) override {
+        Screen->StoreEffectOperands(dst, src, mode);
+    }
+    void ScrollPicture(const ScrollRequest& r) override { Screen->ScrollPicture(r.Dst, r.Src, r.Axis, r.Step, r.Area); }
+    void MusicCommand(std::int32_t kind, const char* name, std::int32_t seconds) override;
+    void SoundCommand(std::int32_t kind, const char* name) override;
+    void ApplyStoredMusicSource(std::uint8_t source) override;
+    void ShowLogo() override;
+    void PlayCallScene(std::int32_t scene) override;
+    void PlayStaffRoll() override;
+    void SpeedTest() override;
+    void SetSpeedTestTime(std::int32_t ms) override { Screen->SpeedTestTime = ms; }
+    void ShowTitleMenu(std::int32_t endArgument) override;
+    void QuitGame() override;
+    void WriteSystemFlags() override;
+    void ShowErrorBox(const char* text) override;
+    void ScenarioFinished() override;
+
+    // ---- The message window's host ------------------------------------------------
+    TForm& Window() override { return *this; }
+    TextPace& TypingPace() override { return Pace; }
+    bool LeftButtonHeld() const override { return LeftButtonDown != 0; }
+    bool ChoicePending() const override { return ChosenItem < 0; }
+    void UnprintableCharacter() override;
+
+    // Resumes the interpreter if it is suspended (WaitMode Nothing first).
     void ResumeInterpreter();
     bool InterpreterSuspended() const;
 
@@ -145,69 +145,33 @@ public:
     TPopupMenu PopupMenu1;
     TMenuItem *cancel, *NextSelect, *Sload, *SSave, *DispMenu, *res1, *res2, *FirstRes, *MusicMenu, *CD1, *Midi,
         *None, *frameon, *Fast, *Normal, *TextON, *TextOFF, *help, *SQuit;
-    TMenuItem* Load[21] = {};  // Load[1] .. Load[20]
-    TMenuItem* Save[21] = {};  // Save[1] .. Save[20]
+    static constexpr int kSlotCount = 20;
+    TMenuItem* Load[kSlotCount + 1] = {};  // Load[1] .. Load[20]
+    TMenuItem* Save[kSlotCount + 1] = {};  // Save[1] .. Save[20]
 
     // ---- Folders -------------------------------------------------------------------
     char GameFolder[kFolderCapacity] = {};
     char GraphicsFolder[kFolderCapacity] = {};
     char MusicFolder[kFolderCapacity] = {};
 
-    // ---- Pictures and screen ---------------------------------------------------------
-    std::unique_ptr<TMyGraphic> Images[5];
-    TMyGraphic& ScreenImage() { return *Images[0]; }
-    TMyGraphic& WorkImage() { return *Images[2]; }
-    TMyGraphic& MaskImage() { return *Images[3]; }
+    // ---- Screen and text ---------------------------------------------------------------
+    TextPace Pace;
     TBitmap ClickMap;
-    TMyGraphic* Pages[8] = {};
-    std::uint8_t PageOnWindow[8] = {};
-    TRect PageRects[8];
-    std::int32_t OffsetX = 0, OffsetY = 0;
-    std::uint8_t NoiseBytes[4255] = {};
-    std::int32_t CharDelay = 18;
-    std::atomic<std::uint8_t> SkipMode{0};
-    std::uint8_t FastText = 0;
-    std::int32_t DstPage = 0, SrcPage = 0, EffectMode = 0, EffectPause = 0;
-    std::int32_t CaptionX = 0, CaptionY = 0;
-    std::int32_t SpeedTestTime = 0;
-    // Operands of ClearPage, CopyBlock and ScrollPicture, written with
-    // DstPage and SrcPage before the hand-over.
-    std::uint32_t ClearColour = 0;  // 0x00RRGGBB
-    // CopyBlock: destination x and y (y from the bottom edge to the block's
-    // bottom edge), source x and y (from the top), width and height.
-    std::int32_t BlockDstX = 0, BlockDstY = 0, BlockSrcX = 0, BlockSrcY = 0, BlockWidth = 0, BlockHeight = 0;
-    std::int32_t ScrollAxis = 0;       // 0 vertical ("tilt"), 1 horizontal ("slide")
-    std::int32_t ScrollStep = 0;       // rows or columns the picture advances per step, signed
-    TRect ScrollArea{-1, -1, -1, -1};  // screen coordinates; Left -1: the whole screen
-    // The run-time library's rand() state: the noise fade's jumps continue
-    // the sequence that filled NoiseBytes.
-    std::uint32_t RandState = RandStateAfter(4255);
-
-    // ---- Message window ------------------------------------------------------------------
     TRect MessageRect{};
     std::unique_ptr<TMessageWindow> MessageWindow;
+    std::unique_ptr<::Screen> Screen;
     std::int32_t SavedWindowState = -1;
 
     // ---- Interpreter link ------------------------------------------------------------------
     Scenario* ScenarioThread = nullptr;  // cleared on the GUI thread when the thread ends
     std::uint8_t ScreenWasReady = 0;     // the interpreter's ScreenReady when it ended
-    std::atomic<std::int32_t> FormReady{0};
-    std::atomic<std::uint8_t> InputEnabled{0};
     std::uint8_t InputBlocked = 1;
-    std::uint8_t WaitMode = 3;  // 0 a choice, 1 end of page, 2 any click, 3 nothing
     std::int32_t HoverChoice = -1;
-    std::int32_t ChosenItem = 0;
-    ChoiceMenu* CurrentMenu = nullptr;
+    ChoiceMenu* CurrentMenu = nullptr;   // the menu ShowChoices put up
     std::uint8_t RegionWait = 0;
-    std::int32_t ClickedRegion = 0;
     std::uint8_t StopSkipRequest = 0;
-    std::int32_t RequestKind = 0;
-    char RequestName[16] = {};
-    std::int32_t RequestTime = 0;
-    std::uint8_t RequestFlag = 0;
-    char RequestText[128] = {};
-    char RequestFile[128] = {};
-    char ErrorText[1024] = {};  // UTF-8 text of the box ShowErrorBox shows
+    // Set by QuitGame; FormDestroy then does nothing.
+    std::atomic<std::uint8_t> ShutdownDone{0};
 
     // ---- Mouse and system screens ------------------------------------------------------------
     std::int32_t MouseX = 0, MouseY = 0;
@@ -250,8 +214,11 @@ private:
     void BuildPopupMenu();
     void EnumerateDisplayModes();
     void StopInterpreter();
+    // The interpreter, suspended in a wait, goes on to its end procedure:
+    // no item picked, reading from the start.
+    void ResumeToEnd();
+    // After a half-width character: resumes the interpreter, should it wait
+    // for the reader, until its end procedure has begun.
+    void CheckEndRequest();
+    TTimer EndCheck;
 };
-
-// The noise bytes: rand() of the fixed generator (x = x * 22695477 + 1 from
-// x = 1, bits 16..30) modulo 256, in order.
-void FillNoiseBytes(std::uint8_t* out, int count);

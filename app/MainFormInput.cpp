@@ -5,9 +5,10 @@
 #include "app/MainForm.h"
 #include "interp/Scenario.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
-#include "text/MessageWindow.h"
+#include "platform/Keys.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ void TMainForm::BuildPopupMenu() {
     root.Add("N2", "-");
     Sload = root.Add("Sload", "ロード(&L)");
     Sload->Enabled = false;
-    for (int n = 1; n <= 20; ++n) Load[n] = Sload->Add("Load" + std::to_string(n), "ロード" + FullWidthNumber(n));
+    for (int n = 1; n <= kSlotCount; ++n) Load[n] = Sload->Add("Load" + std::to_string(n), "ロード" + FullWidthNumber(n));
     SSave = root.Add("SSave", "セーブ(&S)");
     SSave->Enabled = false;
-    for (int n = 1; n <= 20; ++n) Save[n] = SSave->Add("Save" + std::to_string(n), "セーブ" + FullWidthNumber(n));
+    for (int n = 1; n <= kSlotCount; ++n) Save[n] = SSave->Add("Save" + std::to_string(n), "セーブ" + FullWidthNumber(n));
     root.Add("N3", "-");
     DispMenu = root.Add("DispMenu", "解像度設定(&D)");
     res1 = DispMenu->Add("res1", "フルスクリーン");
@@ -60,21 +61,21 @@ void TMainForm::BuildPopupMenu() {
     SQuit = root.Add("SQuit", "ゲームの終了(&Q)");
 
     cancel->OnClick = [this] {
-        if (InputEnabled == 1 && InputBlocked == 0 && InterpreterSuspended() && WaitMode == 0) {
+        if (InputEnabled == 1 && InputBlocked == 0 && InterpreterSuspended() && WaitMode == Wait::Choice) {
             CancelChoice();
             ResumeInterpreter();
         }
     };
     NextSelect->OnClick = [this] {
-        if (InterpreterSuspended() && WaitMode == 1) {
+        if (InterpreterSuspended() && WaitMode == Wait::PageEnd) {
             SetMusicSource(3);
-            WaitMode = 3;
-            SkipMode = 1;
+            WaitMode = Wait::Nothing;
+            Pace.SkipMode = 1;
             ScenarioThread->Resume();
         }
     };
     Sload->OnClick = [this] {
-        for (int n = 1; n <= 20; ++n) {
+        for (int n = 1; n <= kSlotCount; ++n) {
             char path[kFolderCapacity + 32];
             std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
             std::FILE* f = OpenFile(path, "rb");
@@ -94,7 +95,7 @@ void TMainForm::BuildPopupMenu() {
         }
     };
     SSave->OnClick = [this] {
-        for (int n = 1; n <= 20; ++n) {
+        for (int n = 1; n <= kSlotCount; ++n) {
             char path[kFolderCapacity + 32];
             std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
             std::FILE* f = OpenFile(path, "rb");
@@ -102,7 +103,7 @@ void TMainForm::BuildPopupMenu() {
             if (f) std::fclose(f);
         }
     };
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= kSlotCount; ++n) {
         Load[n]->OnClick = [this, n] { LoadSlot(n); };
         Save[n]->OnClick = [this, n] { SaveSlot(n); };
     }
@@ -137,25 +138,20 @@ void TMainForm::BuildPopupMenu() {
         }
         if (!ScenarioThread) return;
         ScenarioThread->EndRequested = 1;
-        if (ScenarioThread->Suspended()) {
-            ChosenItem = 0;
-            HoverChoice = -1;
-            ScenarioThread->PendingSeek = 0;
-            ScenarioThread->Resume();
-        }
+        if (ScenarioThread->Suspended()) ResumeToEnd();
     };
 }
 
 void TMainForm::PickChoice() {
     MessageWindow->Clear(0);
     ChosenItem = HoverChoice;
-    if (CurrentMenu && HoverChoice >= 0 && HoverChoice <= 10) {
+    if (CurrentMenu && HoverChoice >= 0 && HoverChoice <= ChoiceMenu::kItemCount) {
         CurrentMenu->PickCount[HoverChoice] += 1;
         CurrentMenu->SecondPickCount[HoverChoice] += 1;
         CurrentMenu->LastPicked = HoverChoice;
     }
     HoverChoice = -1;
-    WaitMode = 3;
+    WaitMode = Wait::Nothing;
 }
 
 void TMainForm::CancelChoice() {
@@ -164,7 +160,7 @@ void TMainForm::CancelChoice() {
     ChosenItem = 0;
     CurrentMenu->LastPicked = 0;
     HoverChoice = -1;
-    WaitMode = 3;
+    WaitMode = Wait::Nothing;
 }
 
 void TMainForm::ShowMessageWindowByUser() {
@@ -185,12 +181,16 @@ void TMainForm::HideMessageWindowByUser() {
 void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
     MouseX = X;
     MouseY = Y;
-    if (SkipMode) StopSkipRequest = 1;
+    if (Pace.SkipMode) StopSkipRequest = 1;
     if (button == TMouseButton::mbLeft) LeftButtonDown = 1;
+    // InputEnabled is set just before the interpreter suspends itself for
+    // the reader, and its first step after a resume is to clear it and hand
+    // over: a handler that finds it set reads wait members that stay put
+    // until the handler returns.
     if (InputEnabled == 0 || InputBlocked == 1) return;
 
     if (RegionWait) {
-        ClickedRegion = ClickMapRegion(X - OffsetX, Y - OffsetY);
+        ClickedRegion = ClickMapRegion(X - Screen->OffsetX, Y - Screen->OffsetY);
         if (ClickedRegion == 0) return;
         if (InterpreterSuspended()) ScenarioThread->Resume();
         RegionWait = 0;
@@ -200,7 +200,7 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
         return;
     }
     switch (WaitMode) {
-        case 0:
+        case Wait::Choice:
             if (!InterpreterSuspended()) return;
             if (button == TMouseButton::mbLeft) {
                 if (MessageWindow->HitTest(0, X, Y)) {
@@ -212,30 +212,50 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
             } else if (button == TMouseButton::mbRight) {
                 CancelChoice();
             }
-            WaitMode = 3;
+            WaitMode = Wait::Nothing;
             ScenarioThread->Resume();
             cancel->Enabled = false;
             return;
-        case 1: {
+        case Wait::PageEnd: {
             if (button != TMouseButton::mbLeft) return;
             if (MessageWindow->HitTest(0, X, Y)) {
                 MessageWindow->ButtonsDown(shift, X, Y);
                 return;
             }
-            const int px = X - OffsetX, py = Y - OffsetY;
+            const int px = X - Screen->OffsetX, py = Y - Screen->OffsetY;
             const TRect& m = MessageWindow->WaitMarkRect;
             if (px >= m.Left && px < m.Right && py >= m.Top && py < m.Bottom)
                 MessageWindow->WaitMarkSet = 1 - MessageWindow->WaitMarkSet;
             ResumeInterpreter();
             return;
         }
-        case 2:
+        case Wait::AnyClick:
             ResumeInterpreter();
             return;
-        default:
+        case Wait::Nothing:
             return;
     }
 }
+
+// A map that cannot be read leaves an empty map behind: every click then
+// reads region 0, rather than the regions of an earlier picture.
+void TMainForm::LoadClickMap(const char* file) {
+    const std::string path = BGraphic::ImagePath(file);
+    if (!ClickMap.LoadBmpFile(path.c_str()) || ClickMap.PixelFormat() != TPixelFormat::pf4bit) {
+        const bool missing = !FileExists(ResolvePath(path.c_str()).c_str());
+        ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
+        ClickMap.SetSize(0, 0);
+        SetFormStyle(TFormStyle::fsNormal);
+        if (missing) {
+            ShowMessage(BGraphic::ImagePath(SjisToUtf8(file).c_str()) + "というファイルがありません。");
+        } else {
+            ShowMessage("指定ファイルが読み込めません。");
+        }
+    }
+    RegionWait = 1;
+    ClickedRegion = 0;
+}
+
 
 // The region under a picture point: the high nibble of the ClickMap byte for
 // an even x, the low one for an odd x; 0 outside the map.
@@ -280,28 +300,29 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
     if (InputEnabled == 0 || InputBlocked == 1) return;
     int direction = -1;
     switch (Key) {
-        case 13:
-        case 32:
+        case VirtualKey::Return:
+        case VirtualKey::Space:
             if (InterpreterSuspended()) {
                 if (HoverChoice >= 0) PickChoice();
                 ResumeInterpreter();
             }
             return;
-        case 27:
-            if (WaitMode == 0 && InterpreterSuspended()) {
+        case VirtualKey::Escape:
+            if (WaitMode == Wait::Choice && InterpreterSuspended()) {
                 CancelChoice();
                 ResumeInterpreter();
                 cancel->Enabled = false;
             }
             return;
-        case 36:
+        case VirtualKey::Home:
             if (MessageWindow->DisplayState < 2) ShowMessageWindowByUser();
             else HideMessageWindowByUser();
             return;
-        case 38: case 56: case 104: direction = 0; break;
-        case 37: case 52: case 100: direction = 1; break;
-        case 39: case 54: case 102: direction = 2; break;
-        case 40: case 50: case 98: direction = 3; break;
+        // The arrows, and the digits of the arrows on a number pad.
+        case VirtualKey::Up: case VirtualKey::Digit(8): case VirtualKey::Numpad(8): direction = 0; break;
+        case VirtualKey::Left: case VirtualKey::Digit(4): case VirtualKey::Numpad(4): direction = 1; break;
+        case VirtualKey::Right: case VirtualKey::Digit(6): case VirtualKey::Numpad(6): direction = 2; break;
+        case VirtualKey::Down: case VirtualKey::Digit(2): case VirtualKey::Numpad(2): direction = 3; break;
         default: return;
     }
     if (ChosenItem >= 0) return;

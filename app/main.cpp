@@ -9,7 +9,6 @@
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
 #include "app/MainForm.h"
-#include "interp/Scenario.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -48,7 +47,9 @@ int main(int argc, char** argv) {
     // A second copy ends at once and leaves the first alone.
     SingleInstanceLock instance;
     if (!instance.Acquire("KADOR")) return 1;
-    if (!options.TraceFile.empty() && !Scenario::OpenTrace(options.TraceFile.c_str())) {
+    // The statement trace: the interpreter writes it and closes it at its end.
+    std::FILE* trace = nullptr;
+    if (!options.TraceFile.empty() && !(trace = std::fopen(options.TraceFile.c_str(), "w"))) {
         std::fprintf(stderr, "kador: cannot write the trace file %s\n", options.TraceFile.c_str());
         return 2;
     }
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     app.HelpFile = "";
 
     try {
-        auto form = std::make_unique<TMainForm>(folder.c_str());
+        auto form = std::make_unique<TMainForm>(folder.c_str(), trace);
         form->SetScale(options.Scale);
         form->CenterOnScreen();
         // Scripted input drives the program; a headless run without it closes

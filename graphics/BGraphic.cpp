@@ -14,8 +14,6 @@ char BGraphic::DataFolder[4096] = ".\\";
 
 namespace {
 
-bool tablesBuilt = false;
-
 // A layer name as a string: the field may hold 14 characters and no NUL
 // when it came from a save slot.
 struct LayerNameText {
@@ -58,14 +56,17 @@ constexpr std::size_t kUsedAt = 0, kNamesAt = 9, kXAt = 135, kYAt = 171, kEmptyA
 }  // namespace
 
 void BGraphic::BuildTables() {
-    if (tablesBuilt) return;
-    for (int i = 0; i < 256; ++i)
-        for (int j = 0; j < 256; ++j) {
-            MulTable[i][j] = static_cast<std::uint8_t>((i * j) >> 8);
-            ScreenTable[i][j] = static_cast<std::uint8_t>(i * (255 - j) / 255 + j);
-            MaskTable[i][j] = static_cast<std::uint8_t>(std::clamp(4 * i + 2 * j - 512, 0, 255));
-        }
-    tablesBuilt = true;
+    // Once for the process, whichever thread comes first.
+    static const bool built = [] {
+        for (int i = 0; i < 256; ++i)
+            for (int j = 0; j < 256; ++j) {
+                MulTable[i][j] = static_cast<std::uint8_t>((i * j) >> 8);
+                ScreenTable[i][j] = static_cast<std::uint8_t>(i * (255 - j) / 255 + j);
+                MaskTable[i][j] = static_cast<std::uint8_t>(std::clamp(4 * i + 2 * j - 512, 0, 255));
+            }
+        return true;
+    }();
+    (void)built;
 }
 
 BGraphic::BGraphic() {

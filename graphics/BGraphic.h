@@ -16,6 +16,11 @@
 
 #include "platform/Bitmap.h"
 
+// The size of the screen picture: the pages are pictures of this size, and
+// a picture loaded as a base layer brings a smaller bitmap back to it.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 struct PictureHeader;
 
 class BGraphic : public TBitmap {
@@ -92,9 +97,6 @@ public:
 
     // ---- loading -------------------------------------------------------------
     virtual void LoadFromFile(const char* name) = 0;
-    virtual void SaveToFile(const char* name) = 0;
-    virtual void LoadFromStream(std::FILE* stream) = 0;
-    virtual void SaveToStream(std::FILE* stream) = 0;
     // Called with true before a picture file is read and with false when it is
     // drawn (or missing), and once more after a Rebuild. No effect here.
     virtual void LoadingNotify(bool starting) {}
@@ -155,10 +157,6 @@ public:
     // less or beyond the limits of PictureFormat.h draws nothing.
     bool LoadFromBytes(std::span<const std::uint8_t> file);
 
-    void SaveToFile(const char*) override {}
-    void LoadFromStream(std::FILE*) override {}
-    void SaveToStream(std::FILE*) override {}
-
     // Own-format alpha picture or BMP with alpha: its planes as stored, nothing
     // blended. colour: 3 x W x H bytes (blue, green, red), alpha: W x H bytes,
     // both bottom row first. False when the file is no such picture.
@@ -169,7 +167,6 @@ public:
     unsigned ReadBits(int n);
 
     // Decoder state while a file is decoded.
-    std::int32_t RowSkip = 0;    // RowStride minus one sample step
     std::int32_t RowStride = 0;  // bytes from one decode row to the next
     std::uint64_t BitBuffer = 0;
     std::int32_t BitCount = 0;

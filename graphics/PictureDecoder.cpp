@@ -296,7 +296,8 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
     // layer 0 brings the bitmap back to 640 x 480.
     if (Width() != w || Height() != h) {
         if (w > Width() || h > Height()) SetSize(w, h);
-        if (CurrentLayer == 0 && (w < Width() || h < Height()) && w <= 640 && h <= 480) SetSize(640, 480);
+        if (CurrentLayer == 0 && (w < Width() || h < Height()) && w <= kScreenWidth && h <= kScreenHeight)
+            SetSize(kScreenWidth, kScreenHeight);
     }
     const int layer = std::clamp(CurrentLayer, 0, LayerCount - 1);
     const std::int64_t x0 = LayerX[layer], y0 = LayerY[layer];
@@ -304,7 +305,6 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
     const Span2D vis = Visible(x0, y0, w, h, Width(), Height());
     if (!vis.Empty()) {
         RowStride = RowStep();
-        RowSkip = RowStride - 3;
         if (x0 >= 0 && y0 >= 0) {
             // Straight into the bitmap: picture columns and rows from 0.
             const std::size_t origin = static_cast<std::size_t>(y0) * RowStride + static_cast<std::size_t>(x0) * 3;
@@ -315,7 +315,6 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
             const std::size_t stride = static_cast<std::size_t>(w) * 3;
             std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[stride * h]());
             RowStride = static_cast<std::int32_t>(stride);
-            RowSkip = RowStride - 3;
             for (int c = 0; c < 3; ++c) DecodePlane<3>(scratch.get(), stride * h, c, w, h, w, h);
             if (reduced) WidenReducedColour(scratch.get(), w, stride, h);
             const std::size_t bytes = static_cast<std::size_t>(vis.X2 - vis.X1) * 3;
@@ -336,7 +335,6 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
 void TMyGraphic::DecodeOwnAlphaPlanes(int type, int w, int h, std::uint8_t* planes) {
     const std::size_t area = static_cast<std::size_t>(w) * h;
     RowStride = w;
-    RowSkip = w - 1;
     for (int p = 0; p < 4; ++p) DecodePlane<1>(planes + p * area, area, 0, w, h, w, h);
     if (type == (AlphaType | ReducedFlag))
         for (std::size_t i = 0; i < area; ++i) {
@@ -399,8 +397,8 @@ bool TMyGraphic::DrawAlphaBmp(std::span<const std::uint8_t> file, const PictureH
     if (!AlphaBmpLayout(file, h, pixelsAt, alphaAt, trailerAt)) return false;
     if (Width() != w || Height() != ht) {
         if (Width() < w || Height() < ht) SetSize(w, ht);
-        if (CurrentLayer == 0 && (Width() > w || Height() > ht) && Width() < 640 && Height() < 480)
-            SetSize(640, 480);
+        if (CurrentLayer == 0 && (Width() > w || Height() > ht) && Width() < kScreenWidth && Height() < kScreenHeight)
+            SetSize(kScreenWidth, kScreenHeight);
     }
     const int layer = std::clamp(CurrentLayer, 0, LayerCount - 1);
     const std::int64_t x0 = std::int64_t{LayerX[layer]} + AsInt(Le32At(file, trailerAt));

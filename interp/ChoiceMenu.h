@@ -4,15 +4,21 @@
 #include <cstdint>
 
 struct ChoiceMenu {
-    std::uint8_t ItemShown[11];     // 1 = offered at the last display (items 1..10)
-    char MenuName[40];
-    char ItemText[11][40];          // without quotes; item 0 holds "0" for a cancel item
-    std::int32_t ItemPosition[11];  // script position after each item's line
-    char CondTokens[60][20];        // condition tokens of the menu's "itemif" lines
-    std::int32_t CondCount[11];     // condition tokens of each item (0 = unconditional)
-    std::int32_t CondFirst[11];     // first condition token of each item
-    std::int32_t PickCount[11];     // picks of each item, read by "case" and expressions
-    std::int32_t SecondPickCount[11];
+    static constexpr int kItemCount = 10;           // items 1..10; 0 is the cancel item
+    static constexpr int kItemSlots = kItemCount + 1;
+    static constexpr int kTextCapacity = 40;        // a name or item text: 39 bytes and the NUL
+    static constexpr int kCondTokenCapacity = 60;   // condition tokens of one menu
+    static constexpr int kCondTokenLength = 20;     // 19 characters and the NUL
+
+    std::uint8_t ItemShown[kItemSlots];     // 1 = offered at the last display (items 1..10)
+    char MenuName[kTextCapacity];
+    char ItemText[kItemSlots][kTextCapacity];  // without quotes; item 0 holds "0" for a cancel item
+    std::int32_t ItemPosition[kItemSlots];  // script position after each item's line
+    char CondTokens[kCondTokenCapacity][kCondTokenLength];  // of the menu's "itemif" lines
+    std::int32_t CondCount[kItemSlots];     // condition tokens of each item (0 = unconditional)
+    std::int32_t CondFirst[kItemSlots];     // first condition token of each item
+    std::int32_t PickCount[kItemSlots];     // picks of each item, read by "case" and expressions
+    std::int32_t SecondPickCount[kItemSlots];
     std::int32_t EndMenuPosition;   // after the "endmenu" line
     std::int32_t MenuPosition;      // after the "menu" line
     std::int32_t LastPicked;

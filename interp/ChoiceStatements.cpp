@@ -3,10 +3,6 @@
 // at the end of the previous item's branch, shows the current menu again.
 #include "interp/Scenario.h"
 
-namespace {
-constexpr int kMenuCapacity = 100;
-}
-
 // menu -> PageStartPos, find the record by the position after the line, show it.
 void Scenario::MenuStatement() {
     PageStartPos = StatementPos;
@@ -31,14 +27,13 @@ void Scenario::ItemStatement() {
 // quitting during the wait abandons the menu at the new position.
 void Scenario::ShowMenu(int i) {
     LastMenuIndex = i;
-    Form.CurrentMenu = &Menus[i];
-    Handover(&TMainForm::ShowChoices);
+    Handover([this, i] { Host.ShowChoices(Menus[i]); });
     if (ChoiceTaken) {
         ChoiceTaken = 0;
     } else {
         do {
-            Form.ChosenItem = -1;
-            Form.WaitMode = 0;
+            Host.ChosenItem = -1;
+            Host.WaitMode = Wait::Choice;
             SuspendForUser();
             if (PendingSeek >= 0) {
                 std::fseek(ScriptFile, PendingSeek, SEEK_SET);
@@ -46,11 +41,11 @@ void Scenario::ShowMenu(int i) {
                 return;
             }
             if (Terminated()) return;
-        } while (Form.ChosenItem < 0);
+        } while (Host.ChosenItem < 0);
     }
     CurrentMenuIndex = i;
     CaseSkip[CaseLevel] = 0;
     CaseOpen[CaseLevel] = 1;
-    const int item = Form.ChosenItem;
-    if (item >= 0 && item <= 10) std::fseek(ScriptFile, Menus[i].ItemPosition[item], SEEK_SET);
+    const int item = Host.ChosenItem;
+    if (item >= 0 && item <= ChoiceMenu::kItemCount) std::fseek(ScriptFile, Menus[i].ItemPosition[item], SEEK_SET);
 }

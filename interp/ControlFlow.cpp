@@ -13,13 +13,11 @@
 
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
-#include "text/MessageWindow.h"
 
 namespace {
 
-constexpr int kMaxIfDepth = 19;     // IfStack entries 1..19
-constexpr int kCallCapacity = 25;
-constexpr int kMaxCaseLevel = 9;    // CaseSkip / CaseOpen entries 0..9
+constexpr int kMaxIfDepth = Scenario::kIfCapacity - 1;      // IfStack entries 1..19
+constexpr int kMaxCaseLevel = Scenario::kCaseCapacity - 1;  // CaseSkip / CaseOpen entries 0..9
 
 }  // namespace
 
@@ -31,7 +29,8 @@ bool Scenario::BranchActive() const {
 }
 
 // The skipping rules, in order, then the statement's handler.
-void Scenario::RunCommand(int code) {
+void Scenario::RunCommand(const CommandRow& command) {
+    const int code = command.Code;
     if (CaseSkip[CaseLevel] == 1) {
         const bool opensBranch = code == kCase || code == kCaseIf || code == kDefault;
         if (code != kItem && code != kItemIf && !(opensBranch && CaseOpen[CaseLevel] > 0)) return;
@@ -67,11 +66,10 @@ void Scenario::RunCommand(int code) {
     }
     if (!BranchActive()) return;
     if (TraceFile) Trace();
-    RunHandler(code);
+    (this->*command.Handler)();
 }
 
-// "if" in a running branch: the one-line forms jump, call or return; the
-// block form opens a level.
+// The one-line forms of "if" jump, call or return; the block form opens a level.
 int Scenario::OneLineIfAt() const {
     for (int i = 1; i < TokenCount; ++i) {
         const char* word = Tokens[i];
@@ -81,6 +79,7 @@ int Scenario::OneLineIfAt() const {
     return 0;
 }
 
+// "if" in a running branch.
 void Scenario::IfStatement() {
     if (const int i = OneLineIfAt()) {
         const char* word = Tokens[i];
@@ -140,7 +139,7 @@ void Scenario::CaseBranch(int code) {
     bool taken = true;
     if (code == kCase) {
         const ChoiceMenu& m = Menus[CurrentMenuIndex];
-        const int s = m.LastPicked >= 0 && m.LastPicked <= 10 ? m.LastPicked : 0;
+        const int s = m.LastPicked >= 0 && m.LastPicked <= ChoiceMenu::kItemCount ? m.LastPicked : 0;
         taken = LeadingNumber(Tokens[1]) == m.PickCount[s];
     } else if (code == kCaseIf) {
         taken = Evaluate(1, TokenCount - 1) != 0;
@@ -166,53 +165,41 @@ void Scenario::BreakMenu() {
 // The end procedure: the program is asked to end, the system flags are
 // written, and the interpreter is left in the state of a fresh start.
 void Scenario::EndGame(std::int32_t v) {
-    // 1. The main window restores the display, stops the music and ends the
-    //    application; this thread's terminate flag is set.
-    Handover(&TMainForm::QuitGame);
-    // 2. An ending reached completes the game.
-    for (int i = kClearEnd1; i < kClearEnd1 + 7; ++i) {
+    // The host restores the display, stops the music and ends the
+    // application; this thread's terminate flag is set.
+    Handover([this] { Host.QuitGame(); });
+    // An ending reached completes the game.
+    for (int i = kClearEnd1; i < kClearEnd1 + kEndingCount; ++i) {
         if (FlagCache[i] != 0) {
             FlagCache[kClearGame] = 1;
             break;
         }
     }
-    // 3.
-    Handover(&TMainForm::WriteSystemFlags);
-    // 4. The message window is cleared on the GUI thread: the clear draws on
-    //    the screen picture and the window, which only that thread may touch.
-    Synchronize([this] { Form.MessageWindow->Clear(2); });
-    // 5. The music stops with a 1-second fade.
-    Form.RequestName[0] = 0;
-    Form.RequestKind = 2;
-    Form.RequestTime = 1;
-    Handover(&TMainForm::MusicCommand);
-    // 6.
+    Handover([this] { Host.WriteSystemFlags(); });
+    Handover([this] { Host.ClearMessageWindow(2); });
+    // The music stops with a 1-second fade.
+    Handover([this] { Host.MusicCommand(kMusicStop, "", 1); });
     IfDepth = 0;
     OpenIfCount = 0;
     CallDepth = 0;
     CaseLevel = 0;
-    // 7. Only the system flags survive.
+    // Only the system flags survive.
     for (int i = 0; i < VariableCount; ++i)
         if (!IsSystemFlagName(Variables[i].Name)) Variables[i].Value = 0;
-    // 8.
     for (ChoiceMenu& m : Menus) std::memset(m.PickCount, 0, sizeof m.PickCount);
-    // 9.
     SetVariable("systemmode", v);
     CurrentMenuIndex = -1;
-    // 10.
     const std::int32_t first = FirstStatementPos();
     std::fseek(ScriptFile, first, SEEK_SET);
     PageStartPos = first;
     PageState = 0;
-    // 11.
-    Form.SetSkipMode(0);
-    Form.SetTextSpeed(0);
-    Form.RequestFlag = 0;
-    Handover(&TMainForm::SetTextMode);
-    Form.RequestKind = 0;
-    Handover(&TMainForm::ApplyWindowState);
-    // 12. Every overlay layer of pages 0 to 4 goes.
+    // Skip mode off, normal text speed, the text display off, the message
+    // window in state 0.
+    Host.SetSkipMode(0);
+    Handover([this] { Host.SetTextSpeed(false); });
+    Handover([this] { Host.SetTextMode(false); });
+    Handover([this] { Host.ApplyWindowState(0); });
+    // Every overlay layer of pages 0 to 4 goes.
     for (int page = 0; page <= 4; ++page) RemovePageOverlays(page);
-    // 13.
     EndArgument = v;
 }

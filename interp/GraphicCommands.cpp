@@ -1,5 +1,5 @@
-// The graphic and system commands: their arguments parsed into the main
-// window's members and their operations handed over.
+// The graphic and system commands: their arguments parsed and their
+// operations handed to the host.
 //
 //   graphic draw page "file"                    picture into a page (layer 0)
 //   graphic layer page layer "file" [-]x [-]y   an overlay (script layer n is layer n + 1)
@@ -27,13 +27,14 @@
 #include <iterator>
 
 #include "interp/Scenario.h"
-#include "screen/ScreenSteps.h"
 
 namespace {
 
 constexpr int kPageCount = 8;
 constexpr int kScriptLayers = 8;  // script layers 0..7
 constexpr int kListValues = 10;
+constexpr int kFileNameCapacity = 128;
+constexpr int kMusicNameCapacity = 16;
 
 inline bool PageInRange(std::int32_t p) { return p >= 0 && p < kPageCount; }
 
@@ -48,14 +49,7 @@ void CopyQuoted(char* out, int capacity, const char* token) {
     const char* text = token[0] ? token + 1 : token;
     int n = static_cast<int>(std::strlen(text));
     if (n > 0 && text[n - 1] == '"') --n;
-    int keep = 0;
-    while (keep < n) {
-        const int step = IsLeadByte(static_cast<unsigned char>(text[keep])) && keep + 1 < n ? 2 : 1;
-        if (keep + step > capacity - 1) break;
-        keep += step;
-    }
-    std::memcpy(out, text, static_cast<std::size_t>(keep));
-    out[keep] = 0;
+    CopyCut(out, capacity, text, n);
 }
 
 }  // namespace
@@ -86,7 +80,7 @@ int Scenario::ReadExpressionList(int first, std::int32_t (&values)[10]) {
 
 void Scenario::MarkScreenReady() {
     // On the GUI thread, where the paint handler reads it.
-    Synchronize([this] { ScreenReady = 1; });
+    Handover([this] { ScreenReady = 1; });
 }
 
 // ---- Pictures and layers --------------------------------------------------------
@@ -94,38 +88,25 @@ void Scenario::MarkScreenReady() {
 void Scenario::GraphicDraw() {
     const std::int32_t page = NumberAt(2);
     if (!PageInRange(page)) return;
-    Form.DstPage = page;
-    CopyQuoted(Form.RequestFile, sizeof Form.RequestFile, Tokens[3]);
-    Handover(&TMainForm::LoadPage);
-    Form.DstPage = page;
-    Form.SrcPage = 0;
-    Form.CaptionX = 0;
-    Form.CaptionY = 0;
-    Handover(&TMainForm::SetPageLayer);
+    char file[kFileNameCapacity];
+    CopyQuoted(file, sizeof file, Tokens[3]);
+    Handover([&] { Host.LoadPage(page, file); });
+    Handover([&] { Host.SetPageLayer(page, 0, file, 0, 0); });
 }
 
 void Scenario::GraphicLayer() {
     const std::int32_t page = NumberAt(2), layer = NumberAt(3);
     if (!PageInRange(page) || layer < 0 || layer >= kScriptLayers) return;
-    CopyQuoted(Form.RequestFile, sizeof Form.RequestFile, Tokens[4]);
+    char file[kFileNameCapacity];
+    CopyQuoted(file, sizeof file, Tokens[4]);
     int at = 5;
     const std::int32_t x = SignedNumberAt(at);
     const std::int32_t y = SignedNumberAt(at);
-    Form.DstPage = page;
-    Form.SrcPage = layer + 1;
-    Form.CaptionX = x;
-    Form.CaptionY = y;
-    Handover(&TMainForm::SetPageLayer);
+    Handover([&] { Host.SetPageLayer(page, layer + 1, file, x, y); });
 }
 
-// Layer -1 with no file: every overlay layer of the page goes.
 void Scenario::RemovePageOverlays(std::int32_t page) {
-    Form.DstPage = page;
-    Form.SrcPage = -1;
-    Form.RequestFile[0] = 0;
-    Form.CaptionX = 0;
-    Form.CaptionY = 0;
-    Handover(&TMainForm::SetPageLayer);
+    Handover([&] { Host.SetPageLayer(page, -1, "", 0, 0); });
 }
 
 void Scenario::GraphicLayerClear() {
@@ -138,10 +119,7 @@ void Scenario::GraphicLayerLevel() {
     if (!PageInRange(page) || layer < 0 || layer >= kScriptLayers) return;
     int at = 5;
     const std::int32_t level = SignedNumberAt(at);  // -1: the picture's own alpha
-    Form.DstPage = page;
-    Form.SrcPage = layer + 1;
-    Form.CaptionX = level;
-    Handover(&TMainForm::SetPageLayerOpacity);
+    Handover([&] { Host.SetPageLayerOpacity(page, layer + 1, level); });
 }
 
 // ---- Copies, clears and transitions ------------------------------------------------
@@ -150,109 +128,82 @@ void Scenario::GraphicEffect() {
     std::int32_t v[kListValues];
     ReadExpressionList(2, v);
     if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
-    Form.DstPage = v[0];
-    Form.SrcPage = v[1];
-    Form.EffectMode = v[3];
+    const std::int32_t dst = v[0], src = v[1], mode = v[3];
     switch (v[2]) {
-    case 0: Handover(&TMainForm::LineWipe); return;
-    case 1: Handover(&TMainForm::PatternDissolve); return;
-    case 2: Handover(&TMainForm::ColourFade); return;
-    case 3: Handover(&TMainForm::CrossFade); return;
-    case 4: Handover(&TMainForm::MaskWipe); return;
-    default: return;
+    case 0: Handover([&] { Host.LineWipe(dst, src, mode); }); return;
+    case 1: Handover([&] { Host.PatternDissolve(dst, src, mode); }); return;
+    case 2: Handover([&] { Host.ColourFade(dst, src, mode); }); return;
+    case 3: Handover([&] { Host.CrossFade(dst, src, mode); }); return;
+    case 4: Handover([&] { Host.MaskWipe(dst, src, mode); }); return;
+    default: Handover([&] { Host.StoreEffectOperands(dst, src, mode); }); return;
     }
 }
 
 void Scenario::GraphicCls() {
     const std::int32_t page = NumberAt(2);
     if (!PageInRange(page)) return;
-    Form.DstPage = page;
-    Form.ClearColour = static_cast<std::uint32_t>(NumberAt(3));
-    Handover(&TMainForm::ClearPage);
+    const auto colour = static_cast<std::uint32_t>(NumberAt(3));
+    Handover([&] { Host.ClearPage(page, colour); });
     MarkScreenReady();
 }
 
+// Page 3 stands for the message window.
 void Scenario::ClsStatement() {
-    Form.DstPage = 3;
-    Form.ClearColour = 0;
-    Handover(&TMainForm::ClearPage);
+    Handover([this] { Host.ClearPage(3, 0); });
     MarkScreenReady();
 }
 
 void Scenario::GraphicScroll() {
-    const std::int32_t dst = NumberAt(2), src = NumberAt(3);
-    if (!PageInRange(dst) || !PageInRange(src)) return;
-    Form.ScrollAxis = strcasecmp(Tokens[4], "slide") == 0 ? 1 : 0;
+    ScrollRequest r;
+    r.Dst = NumberAt(2);
+    r.Src = NumberAt(3);
+    if (!PageInRange(r.Dst) || !PageInRange(r.Src)) return;
+    r.Axis = strcasecmp(Tokens[4], "slide") == 0 ? 1 : 0;
     int at = 5;
-    Form.ScrollStep = SignedNumberAt(at);
-    if (TokenCount <= 7) {
-        Form.ScrollArea = TRect{-1, -1, -1, -1};
-    } else {
-        Form.ScrollArea = TRect{NumberAt(at), NumberAt(at + 1), NumberAt(at + 2), NumberAt(at + 3)};
-    }
-    Form.DstPage = dst;
-    Form.SrcPage = src;
-    Handover(&TMainForm::ScrollPicture);
+    r.Step = SignedNumberAt(at);
+    if (TokenCount > 7) r.Area = TRect{NumberAt(at), NumberAt(at + 1), NumberAt(at + 2), NumberAt(at + 3)};
+    Handover([&] { Host.ScrollPicture(r); });
 }
 
 void Scenario::GraphicCopy() {
     const std::int32_t dst = NumberAt(2), src = NumberAt(3);
     if (!PageInRange(dst) || !PageInRange(src)) return;
-    Form.DstPage = dst;
-    Form.SrcPage = src;
-    Handover(&TMainForm::CopyPage);
+    Handover([&] { Host.CopyPage(dst, src); });
 }
 
 void Scenario::GraphicCopy2() {
     std::int32_t v[kListValues];
     ReadExpressionList(2, v);
     if (!PageInRange(v[0]) || !PageInRange(v[3])) return;
-    Form.DstPage = v[0];
-    Form.BlockDstX = v[1];
-    Form.BlockDstY = v[2];
-    Form.SrcPage = v[3];
-    Form.BlockSrcX = v[4];
-    Form.BlockSrcY = v[5];
-    Form.BlockWidth = v[6];
-    Form.BlockHeight = v[7];
-    Handover(&TMainForm::CopyBlock);
+    const BlockCopy block{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+    Handover([&] { Host.CopyBlock(block); });
 }
 
-// Page p becomes a view of a rectangle of page q's picture. x and w count
-// 8-pixel columns, y and h pixels. Done here: no hand-over.
 void Scenario::GraphicPage() {
     std::int32_t v[kListValues];
     ReadExpressionList(2, v);
-    const std::int32_t p = v[0], q = v[1];
-    if (!PageInRange(p) || !PageInRange(q)) return;
-    const std::int64_t x = v[2], y = v[3], w = v[4], h = v[5];
-    TRect r = ScreenSteps::ClampRect(x * 8, y, x * 8 + w * 8, y + h);
-    const TRect& other = Form.PageRects[q];
-    const TMyGraphic& picture = *Form.Pages[q];
-    if (other.Bottom < r.Bottom && picture.Height() < r.Bottom) r.Bottom = other.Bottom;
-    if (other.Right < r.Right && picture.Width() < r.Right) r.Right = other.Right;
-    Form.PageRects[p] = r;
-    Form.Pages[p] = Form.Pages[q];
-    Form.PageOnWindow[p] = Form.PageOnWindow[q];
+    if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
+    const PageView view{v[0], v[1], v[2], v[3], v[4], v[5]};
+    Handover([&] { Host.SetPageView(view); });
 }
 
 // ---- Captions --------------------------------------------------------------------
 
 void Scenario::GraphicPrint() {
-    Form.DstPage = NumberAt(2);
-    Form.CaptionY = NumberAt(3);
-    Form.CaptionX = static_cast<std::int32_t>(static_cast<std::uint32_t>(NumberAt(4)) * 8u);
-    CopyQuoted(Form.RequestText, sizeof Form.RequestText, Tokens[5]);
-    Handover(&TMainForm::TypeCaption);
+    const std::int32_t page = NumberAt(2), y = NumberAt(3);
+    const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(NumberAt(4)) * 8u);
+    char text[kRequestTextCapacity];
+    CopyQuoted(text, sizeof text, Tokens[5]);
+    Handover([&] { Host.TypeCaption(page, x, y, text); });
 }
 
 void Scenario::GraphicPrintc() {
-    Form.DstPage = NumberAt(2);
-    Form.CaptionY = NumberAt(3);
-    CopyQuoted(Form.RequestText, sizeof Form.RequestText, Tokens[4]);
+    const std::int32_t page = NumberAt(2), y = NumberAt(3);
+    char text[kRequestTextCapacity];
+    CopyQuoted(text, sizeof text, Tokens[4]);
     // Centred in 8-pixel half-width cells.
-    Form.CaptionX = 320 - 4 * static_cast<std::int32_t>(std::strlen(Form.RequestText));
-    Handover(&TMainForm::TypeCaption);
+    const std::int32_t x = 320 - 4 * static_cast<std::int32_t>(std::strlen(text));
+    Handover([&] { Host.TypeCaption(page, x, y, text); });
 }
 
 // ---- Waits -------------------------------------------------------------------------
@@ -262,66 +213,56 @@ void Scenario::GraphicPrintc() {
 void Scenario::GraphicMap() {
     char variable[kTokenCapacity];
     std::strcpy(variable, Tokens[3]);
-    CopyQuoted(Form.RequestFile, sizeof Form.RequestFile, Tokens[2]);
-    Handover(&TMainForm::LoadClickMap);
-    while (Form.ClickedRegion == 0 && !Terminated() && !EndRequested) {
-        Form.SetInputEnabled(1);
+    char file[kFileNameCapacity];
+    CopyQuoted(file, sizeof file, Tokens[2]);
+    Handover([&] { Host.LoadClickMap(file); });
+    while (Host.ClickedRegion == 0 && !Terminated() && !EndRequested) {
+        Host.SetInputEnabled(1);
         Suspend();
-        Form.SetInputEnabled(0);
+        Host.SetInputEnabled(0);
     }
-    if (Form.ClickedRegion != 0) SetVariable(variable, Form.ClickedRegion);
+    if (Host.ClickedRegion != 0) SetVariable(variable, Host.ClickedRegion);
 }
 
 void Scenario::KeySense() {
     char variable[kTokenCapacity];
     std::strcpy(variable, Tokens[2]);
-    Form.WaitMode = 2;
+    Host.WaitMode = Wait::AnyClick;
     WaitForUser();
     SetVariable(variable, 1);
 }
 
 // ---- Music, scenes and the title menu -------------------------------------------------
 
-void Scenario::MusicStatement(int code) {
-    switch (code) {
-    case kMusicLoad:
-        CopyQuoted(Form.RequestName, sizeof Form.RequestName, Tokens[2]);
-        Form.RequestKind = 0;
-        Form.RequestTime = 0;
-        Handover(&TMainForm::MusicCommand);
-        return;
-    case kMusicOn:
-    case kMusicOff:
-        Form.RequestName[0] = 0;
-        Form.RequestKind = code == kMusicOn ? 1 : 2;
-        Form.RequestTime = code == kMusicOn ? 0 : NumberAt(2);
-        Handover(&TMainForm::MusicCommand);
-        return;
-    case kMusicEffect: {
-        const std::int32_t n = NumberAt(2);
-        if (n < 0 || n >= static_cast<std::int32_t>(std::size(kEffectFiles))) return;
-        std::snprintf(Form.RequestName, sizeof Form.RequestName, "%s", kEffectFiles[n]);
-        Form.RequestKind = 0;
-        Handover(&TMainForm::SoundCommand);
-        Form.RequestName[0] = 0;
-        Form.RequestKind = 1;
-        Handover(&TMainForm::SoundCommand);
-        return;
-    }
-    default:
-        return;
-    }
+void Scenario::MusicLoad() {
+    char name[kMusicNameCapacity];
+    CopyQuoted(name, sizeof name, Tokens[2]);
+    Handover([&] { Host.MusicCommand(kMusicOpen, name, 0); });
+}
+
+void Scenario::MusicOn() { Handover([this] { Host.MusicCommand(kMusicPlay, "", 0); }); }
+
+void Scenario::MusicOff() {
+    const std::int32_t seconds = NumberAt(2);
+    Handover([&] { Host.MusicCommand(kMusicStop, "", seconds); });
+}
+
+void Scenario::MusicEffect() {
+    const std::int32_t n = NumberAt(2);
+    if (n < 0 || n >= static_cast<std::int32_t>(std::size(kEffectFiles))) return;
+    Handover([&] { Host.SoundCommand(kSoundOpen, kEffectFiles[n]); });
+    Handover([this] { Host.SoundCommand(kSoundPlay, ""); });
 }
 
 void Scenario::CallStatement() {
-    Form.CaptionX = NumberAt(1);
-    Handover(&TMainForm::PlayCallScene);
+    const std::int32_t scene = NumberAt(1);
+    Handover([&] { Host.PlayCallScene(scene); });
 }
 
 void Scenario::StartMenu() {
-    Form.RequestKind = EndArgument;
+    const std::int32_t argument = EndArgument;
     EndArgument = 0;
-    Handover(&TMainForm::ShowTitleMenu);
+    Handover([&] { Host.ShowTitleMenu(argument); });
     if (TitleChoice == 1) {
         GotoLabel("STAFFROOM");
     } else if (TitleChoice == 2) {
@@ -330,7 +271,6 @@ void Scenario::StartMenu() {
         // A game loaded from the title menu goes on at its page, text shown.
         std::fseek(ScriptFile, PendingSeek, SEEK_SET);
         PendingSeek = -1;
-        Form.RequestFlag = 1;
-        Handover(&TMainForm::SetTextMode);
+        Handover([this] { Host.SetTextMode(true); });
     }
 }

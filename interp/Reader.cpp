@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interp/ScriptForms.h"
+#include "platform/Bytes.h"
 
 ReadResult ReadStatement(char* buffer, int capacity, int mode, std::FILE* stream) {
     if (mode != ScriptForms::kRecords) {
@@ -23,7 +24,7 @@ ReadResult ReadStatement(char* buffer, int capacity, int mode, std::FILE* stream
         buffer[0] = 0;
         return ReadResult::EndOfFile;
     }
-    const int n = field[0] | (field[1] << 8);
+    const int n = GetLE16(field);
     if (n > ScriptForms::kMaxRecordLength || n >= capacity) {
         buffer[0] = 0;
         return ReadResult::EndMarker;
@@ -119,98 +120,6 @@ int StatementTokenizer::NextToken(const char* text, const char** token, int* com
     }
     if (i == Start) return -1;
     return emit(Start, i, i, PendingComma);
-}
-
-namespace {
-
-// The command table: the words of each statement form (any letter case) and
-// its code. A form with more words comes before its shorter prefix.
-struct CommandRow {
-    const char* Words[3];
-    int Code;
-};
-
-const CommandRow kCommands[] = {
-    {{"graphic", "draw"}, kGraphicDraw},
-    {{"graphic", "layer", "clear"}, kGraphicLayerClear},
-    {{"graphic", "layer", "level"}, kGraphicLayerLevel},
-    {{"graphic", "layer"}, kGraphicLayer},
-    {{"graphic", "effect"}, kGraphicEffect},
-    {{"graphic", "cls"}, kGraphicCls},
-    {{"graphic", "scroll"}, kGraphicScroll},
-    {{"graphic", "copy"}, kGraphicCopy},
-    {{"graphic", "page"}, kGraphicPage},
-    {{"graphic", "print"}, kGraphicPrint},
-    {{"graphic", "printc"}, kGraphicPrintc},
-    {{"graphic", "copy2"}, kGraphicCopy2},
-    {{"graphic", "map"}, kGraphicMap},
-    {{"exec"}, kExec},
-    {{"call"}, kCall},
-    {{"print"}, kPrint},
-    {{"printcr"}, kPrintcr},
-    {{"text", "wait"}, kTextWait},
-    {{"text", "lwait"}, kTextLwait},
-    {{"text", "frame", "on"}, kTextFrameOn},
-    {{"text", "frame", "off"}, kTextFrameOff},
-    {{"text", "memo"}, kTextMemo},
-    {{"cls"}, kCls},
-    {{"music", "load"}, kMusicLoad},
-    {{"music", "on"}, kMusicOn},
-    {{"music", "off"}, kMusicOff},
-    {{"music", "effect"}, kMusicEffect},
-    {{"pause"}, kPause},
-    {{"goto"}, kGoto},
-    {{"gosub"}, kGosub},
-    {{"return"}, kReturn},
-    {{"key", "sense"}, kKeySense},
-    {{"item"}, kItem},
-    {{"itemif"}, kItemIf},
-    {{"case"}, kCase},
-    {{"caseif"}, kCaseIf},
-    {{"default"}, kDefault},
-    {{"break", "menu"}, kBreakMenu},
-    {{"menu"}, kMenu},
-    {{"if"}, kIf},
-    {{"else"}, kElse},
-    {{"endif"}, kEndif},
-    {{"elseif"}, kElseif},
-    {{"restart"}, kRestart},
-    {{"game", "clear"}, kGameClear},
-    {{"opening", "clear"}, kOpeningClear},
-    {{"END"}, kEnd},
-    {{"init"}, kInit},
-    {{"macro"}, kMacro},
-    {{"endm"}, kEndm},
-    {{"endmenu"}, kEndmenu},
-    {{"logo"}, kLogo},
-    {{"staffroll"}, kStaffroll},
-    {{"startmenu"}, kStartmenu},
-};
-
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-}  // namespace
-
-int ClassifyTokens(const char (*tokens)[kTokenCapacity], int count) {
-    if (count <= 0) return kAssignment;
-    // "g" and "t" stand for the words they abbreviate.
-    const char* first = tokens[0];
-    if (strcasecmp(first, "g") == 0) first = "graphic";
-    else if (strcasecmp(first, "t") == 0) first = "text";
-    const char lead = Lower(first[0]);
-    for (const CommandRow& row : kCommands) {
-        if (row.Words[0][0] != lead && Lower(row.Words[0][0]) != lead) continue;
-        if (strcasecmp(row.Words[0], first) != 0) continue;
-        bool match = true;
-        for (int w = 1; w < 3 && row.Words[w]; ++w) {
-            if (w >= count || strcasecmp(row.Words[w], tokens[w]) != 0) {
-                match = false;
-                break;
-            }
-        }
-        if (match) return row.Code;
-    }
-    return kAssignment;
 }
 
 std::int32_t LeadingNumber(const char* text) {

@@ -9,11 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Sjis.h"
+
 // Capacity of a statement as read: 1023 bytes and the NUL. A longer line is
 // read as two statements.
 constexpr int kStatementCapacity = 1024;
 constexpr int kMaxTokens = 40;
 constexpr int kTokenCapacity = 128;  // 127 bytes and the NUL
+// Script time values count in units of 18 ms.
+constexpr std::uint32_t kScriptTimeUnit = 18;
 
 enum class ReadResult {
     Statement,  // buffer holds the statement
@@ -29,8 +33,6 @@ ReadResult ReadStatement(char* buffer, int capacity, int mode, std::FILE* stream
 // Undoes the substitution (form 1), drops blanks before the text and after a
 // leading "#", and cuts the text at the first ";".
 void NormaliseLine(char* buffer, int mode);
-
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The tokenizer. One statement at a time: Start copies the text, Next returns
 // its tokens one by one. Quoted text (quotes included) is one token; ")",
@@ -52,63 +54,65 @@ private:
     int PendingComma = 0;
 };
 
-// Command codes: the statement forms and what runs them.
+// Command codes: the statement forms, as the pre-scan and the skipping rules
+// know them. Their words and handlers are the command table (Commands.cpp).
 enum CommandCode : int {
-    kGraphicDraw = 2,         // graphic draw page, "file"
-    kGraphicLayer = 3,        // graphic layer page, layer, "file", x, y
-    kGraphicLayerClear = 4,   // graphic layer clear page
-    kGraphicLayerLevel = 5,   // graphic layer level page, layer, level
-    kGraphicEffect = 6,       // graphic effect dst, src, type, mode
-    kGraphicCls = 7,          // graphic cls page, colour
-    kGraphicScroll = 8,       // graphic scroll dst src tilt|slide step [l t r b]
-    kGraphicCopy = 9,         // graphic copy dst src
-    kGraphicPage = 10,        // graphic page p, q, x, y, w, h
-    kGraphicPrint = 11,       // graphic print page y x "text"
-    kGraphicPrintc = 12,      // graphic printc page y "text"
-    kGraphicCopy2 = 13,       // graphic copy2 dst, dx, dy, src, sx, sy, w, h
-    kExec = 14,               // no effect
-    kCall = 15,               // call n: a scene of the main window
-    kPrint = 16,              // print "text": a text line
-    kPrintcr = 17,            // printcr: a page end
-    kTextWait = 18,           // text wait n: typing delay n x 18 ms
-    kTextLwait = 19,          // text lwait n: pause after transitions n x 18 ms
-    kTextFrameOn = 20,        // text frame on
-    kTextFrameOff = 21,       // text frame off
-    kTextMemo = 22,           // no effect
-    kCls = 23,                // cls: clear the message page
-    kMusicLoad = 24,          // music load "name"
-    kMusicOn = 25,            // music on
-    kMusicOff = 26,           // music off seconds
-    kMusicEffect = 27,        // music effect n
-    kPause = 28,              // pause n: sleep n x 18 ms
-    kGoto = 29,               // goto label
-    kGosub = 30,              // gosub label
-    kReturn = 31,             // return
-    kKeySense = 32,           // key sense variable: wait for a click
-    kItem = 33,               // item "text" | item 0
-    kItemIf = 34,             // itemif condition ["text"]
-    kCase = 35,               // case n
-    kCaseIf = 36,             // caseif condition
-    kDefault = 37,            // default
-    kBreakMenu = 38,          // break menu
-    kMenu = 39,               // menu name
-    kIf = 40,                 // if condition [goto label | gosub label | return]
-    kElse = 41,               // else
-    kEndif = 42,              // endif
-    kElseif = 43,             // elseif condition
-    kRestart = 44,            // restart n: the end procedure
-    kGameClear = 45,          // game clear
-    kOpeningClear = 46,       // opening clear
-    kEnd = 47,                // END n: the end procedure
-    kInit = 48,               // init: the system flags file
-    kAssignment = 49,         // name = expression, or nothing
-    kMacro = 50,              // no effect
-    kEndm = 51,               // no effect
-    kEndmenu = 52,            // endmenu
-    kLogo = 53,               // logo
-    kStaffroll = 54,          // staffroll
-    kStartmenu = 55,          // startmenu: the title menu
-    kGraphicMap = 56,         // graphic map "file", variable: wait for a region
+    kGraphicDraw = 2,
+    kGraphicLayer = 3,
+    kGraphicLayerClear = 4,
+    kGraphicLayerLevel = 5,
+    kGraphicEffect = 6,
+    kGraphicCls = 7,
+    kGraphicScroll = 8,
+    kGraphicCopy = 9,
+    kGraphicPage = 10,
+    kGraphicPrint = 11,
+    kGraphicPrintc = 12,
+    kGraphicCopy2 = 13,
+    kExec = 14,
+    kCall = 15,
+    kPrint = 16,
+    kPrintcr = 17,
+    kTextWait = 18,
+    kTextLwait = 19,
+    kTextFrameOn = 20,
+    kTextFrameOff = 21,
+    kTextMemo = 22,
+    kCls = 23,
+    kMusicLoad = 24,
+    kMusicOn = 25,
+    kMusicOff = 26,
+    kMusicEffect = 27,
+    kPause = 28,
+    kGoto = 29,
+    kGosub = 30,
+    kReturn = 31,
+    kKeySense = 32,
+    kItem = 33,
+    kItemIf = 34,
+    kCase = 35,
+    kCaseIf = 36,
+    kDefault = 37,
+    kBreakMenu = 38,
+    kMenu = 39,
+    kIf = 40,
+    kElse = 41,
+    kEndif = 42,
+    kElseif = 43,
+    kRestart = 44,
+    kGameClear = 45,
+    kOpeningClear = 46,
+    kEnd = 47,
+    kInit = 48,
+    kAssignment = 49,
+    kMacro = 50,
+    kEndm = 51,
+    kEndmenu = 52,
+    kLogo = 53,
+    kStaffroll = 54,
+    kStartmenu = 55,
+    kGraphicMap = 56,
+
 };
 
 // The command code of a split statement (tokens compared without regard to

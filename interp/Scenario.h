@@ -1,40 +1,61 @@
 // Scenario: the script interpreter and its whole state, on a thread of its own.
 //
-// The interpreter never draws or plays anything itself. It writes the
-// arguments of a main-window operation into TMainForm's members and runs the
-// operation on the GUI thread with Handover (TThread::Synchronize), blocked
-// until it returns. To wait for the reader it suspends itself; the input
-// handlers record the answer and resume it.
+// The interpreter never draws or plays anything itself: it hands each such
+// operation, with its arguments, to its host (ScenarioHost), run on the GUI
+// thread by Handover while the interpreter waits. To wait for the reader it
+// suspends itself; the host's input handlers record the answer in the wait
+// members and resume it.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 
-#include "app/MainForm.h"
 #include "interp/ChoiceMenu.h"
+#include "interp/Host.h"
 #include "interp/Reader.h"
+#include "interp/SystemFlags.h"
+#include "platform/Files.h"
 #include "platform/Thread.h"
 
+// Capacity of a variable, label or menu name: 39 characters and the NUL.
+constexpr int kNameCapacity = 40;
+
 struct ScriptVariable {
-    char Name[40];
+    char Name[kNameCapacity];
     std::int32_t Value;
 };
 
 struct ScriptLabel {
-    char Name[40];
+    char Name[kNameCapacity];
     std::int32_t Position;  // script position just after the label's line
+};
+
+class Scenario;
+
+// One statement form: its words (compared without regard to letter case;
+// "g" stands for "graphic", "t" for "text"), its code and its handler.
+struct CommandRow {
+    const char* Words[3];
+    int Code;
+    void (Scenario::*Handler)();
 };
 
 class Scenario : public TThread {
 public:
     // folder: the game folder with a trailing separator (shorter than
-    // kFolderCapacity). The thread starts at once and waits for the form.
-    Scenario(TMainForm& form, const char* folder);
+    // kFolderCapacity). trace: the statement trace to write (taken over and
+    // closed at the end), or null. The thread starts at once and waits for
+    // the host's FormReady.
+    Scenario(ScenarioHost& host, const char* folder, std::FILE* trace = nullptr);
     ~Scenario() override;
 
     // ---- The bridge ----------------------------------------------------------------
-    // Runs a main-window operation on the GUI thread and waits for it.
-    void Handover(void (TMainForm::*operation)());
+    // Runs a host operation on the GUI thread and waits for it:
+    // Handover([&] { Host.LoadPage(page, file); }).
+    template <class Operation>
+    void Handover(Operation&& operation) {
+        Synchronize(std::function<void()>(std::forward<Operation>(operation)));
+    }
     // The user wait: the caller has set WaitMode.
     void WaitForUser();
     // Steps of every user wait: offer the menu and slots, suspend, withdraw them.
@@ -42,29 +63,36 @@ public:
     // A modal box with text (UTF-8), shown on the GUI thread; returns when closed.
     void ShowErrorMessage(const char* text);
 
-    // ---- State (the order of the original object) ------------------------------------
+    // ---- State --------------------------------------------------------------------------
+    static constexpr int kVariableCapacity = 500;
+    static constexpr int kLabelCapacity = 500;
+    static constexpr int kMenuCapacity = 100;
+    static constexpr int kIfCapacity = 20;     // IfStack[0] is the base level
+    static constexpr int kCallCapacity = 25;
+    static constexpr int kCaseCapacity = 10;
+
     std::FILE* ScriptFile = nullptr;
     char LineBuffer[2048] = {};
     std::int32_t TokenCount = 0;
-    ScriptVariable Variables[500] = {};
+    ScriptVariable Variables[kVariableCapacity] = {};
     std::int32_t VariableCount = 0;
-    ScriptLabel Labels[500] = {};
+    ScriptLabel Labels[kLabelCapacity] = {};
     std::int32_t LabelCount = 0;
-    ChoiceMenu Menus[100] = {};
-    std::int32_t IfStack[20] = {1};
+    ChoiceMenu Menus[kMenuCapacity] = {};
+    std::int32_t IfStack[kIfCapacity] = {1};
     std::int32_t IfDepth = 0;
     std::int32_t OpenIfCount = 0;
-    std::int32_t ReturnPositions[25] = {};
-    std::int32_t ReturnMenus[25] = {};
-    std::int32_t ReturnIfDepths[25] = {};
-    std::int32_t ReturnIfCounts[25] = {};
+    std::int32_t ReturnPositions[kCallCapacity] = {};
+    std::int32_t ReturnMenus[kCallCapacity] = {};
+    std::int32_t ReturnIfDepths[kCallCapacity] = {};
+    std::int32_t ReturnIfCounts[kCallCapacity] = {};
     std::int32_t CallDepth = 0;
     std::int32_t MenuCount = 0;
-    char CaseSkip[10] = {};
-    std::int32_t CaseOpen[10] = {1};
+    char CaseSkip[kCaseCapacity] = {};
+    std::int32_t CaseOpen[kCaseCapacity] = {1};
     std::int32_t CaseLevel = 0;
     std::int32_t CurrentMenuIndex = -1;
-    std::int32_t CommaAfter[40] = {};
+    std::int32_t CommaAfter[kMaxTokens] = {};
     std::int32_t LastMenuIndex = 0;
     char BaseFolder[kFolderCapacity] = {};
     std::int32_t StatementPos = 0;
@@ -77,22 +105,22 @@ public:
     std::atomic<std::uint8_t> EndRequested{0};
     std::int32_t PendingSeek = -1;
     std::int32_t TitleChoice = 0;
-    char Tokens[40][128] = {};
+    char Tokens[kMaxTokens][kTokenCapacity] = {};
+    // The system flags as they stood at the last "init", clear command or
+    // write of the flags file (indexes: SystemFlag). The title menu reads it.
+    std::int32_t FlagCache[kFlagCacheSize] = {};
 
-    TMainForm& Form;
+    ScenarioHost& Host;
 
     // ---- Driving the interpreter without its thread ------------------------------
     // A scenario that is never started: tests and benchmarks open ScriptFile
     // and run PrepareScript and RunStatementLoop on the calling thread (the
     // GUI thread, where hand-overs run at once; a user wait would block).
     struct Unstarted {};
-    Scenario(TMainForm& form, const char* folder, Unstarted);
+    Scenario(ScenarioHost& host, const char* folder, Unstarted);
 
-    // The statement trace for game authors: one line per statement that runs,
-    // "position: text". Opened by the entry point before the window exists;
-    // false when the file cannot be written.
-    static bool OpenTrace(const char* path);
-    // The trace this scenario writes (taken from OpenTrace when it starts); null = off.
+    // The statement trace for game authors: one line per statement that
+    // runs, "position: text"; null = off.
     std::FILE* TraceFile = nullptr;
 
     // ---- Reader (Reader.cpp, StatementLoop.cpp) ------------------------------------
@@ -104,7 +132,10 @@ public:
     // the end of the file. An end marker runs the end procedure first.
     bool ReadStatement();
     void SplitStatement();
-    int Classify();
+    // Splits the statement and finds its form (the assignment row when no
+    // form matches).
+    const CommandRow& Classify();
+    static const CommandRow& FindCommand(const char (*tokens)[kTokenCapacity], int count);
     void GotoLabel(const char* name);
     // Labels, declarations and menus of the whole file; false at an end marker.
     bool PreScan();
@@ -118,6 +149,9 @@ public:
     std::int32_t GetVariable(const char* name) const;
     bool SetVariable(const char* name, std::int32_t value);
     std::int32_t Evaluate(int first, int last);
+    // The value of count tokens of a choice menu's condition table (the
+    // host evaluates item conditions with it while ShowChoices runs).
+    std::int32_t Evaluate(const char (*tokens)[ChoiceMenu::kCondTokenLength], int count);
 
     // ---- Control flow (ControlFlow.cpp) -----------------------------------------------
     bool BranchActive() const;
@@ -131,32 +165,28 @@ protected:
     void Execute() override;
 
 private:
+    friend struct CommandRow;
+    // The statement forms, one row each (Commands.cpp).
+    static const CommandRow Commands[];
+    static const CommandRow AssignmentRow;
+
     void RunScript();
     // Runs one classified command statement under the skipping rules.
-    void RunCommand(int code);
-    void RunHandler(int code);
+    void RunCommand(const CommandRow& command);
     void ShowTextStatement(const char* text);
     void EndPageStatement();
-    void IfStatement();
     // Index of the first "goto", "gosub" or "return" after "if", or 0.
     int OneLineIfAt() const;
     void Gosub(const char* label);
     void Return();
     void CaseBranch(int code);
-    void BreakMenu();
-    // Choice menus at run time.
-    void MenuStatement();
-    void ItemStatement();
     void ShowMenu(int index);
-    void InitStatement();
     void DeclareSystemFlags();
     void PreScanStatement();
     void PreScanMenuLine(int code, std::int32_t position);
     std::int32_t FindVariable(const char* name) const;
     bool FindMenuCounter(const char* token, std::int32_t& value) const;
     void Trace();
-
-    // ---- Graphic and system commands (GraphicCommands.cpp) ----------------------------
     // The number in token index (0 past the statement's end).
     std::int32_t NumberAt(int index) const;
     // A number at index, negated when a "-" token precedes it; index moves past it.
@@ -165,10 +195,35 @@ private:
     // the rest 0. Returns how many the list gave.
     int ReadExpressionList(int first, std::int32_t (&values)[10]);
     void MarkScreenReady();
+    // Every overlay layer of the page goes.
+    void RemovePageOverlays(std::int32_t page);
+
+    // ---- Statement handlers (one per row of the command table) --------------------------
+    void AssignmentStatement();
+    void PrintStatement();
+    void PrintcrStatement();
+    void PauseStatement();
+    void TextWaitStatement();
+    void TextLwaitStatement();
+    void TextFrameOnStatement();
+    void TextFrameOffStatement();
+    void GotoStatement();
+    void GosubStatement();
+    void ReturnStatement();
+    void IfStatement();
+    void CaseStatement();
+    void CaseIfStatement();
+    void DefaultStatement();
+    void BreakMenu();
+    void MenuStatement();
+    void ItemStatement();
+    void EndStatement();
+    void InitStatement();
+    void GameClearStatement();
+    void OpeningClearStatement();
     void GraphicDraw();
     void GraphicLayer();
     void GraphicLayerClear();
-    void RemovePageOverlays(std::int32_t page);
     void GraphicLayerLevel();
     void GraphicEffect();
     void GraphicCls();
@@ -181,9 +236,15 @@ private:
     void GraphicPrintc();
     void GraphicMap();
     void KeySense();
-    void MusicStatement(int code);
+    void MusicLoad();
+    void MusicOn();
+    void MusicOff();
+    void MusicEffect();
     void CallStatement();
+    void LogoStatement();
+    void StaffrollStatement();
     void StartMenu();
+    void NoEffect() {}
 
     StatementTokenizer Tokenizer;
     // Pre-scan: the running item number of the menu being built.

@@ -11,37 +11,10 @@
 
 namespace {
 
-constexpr int kLabelCapacity = 500;
-constexpr int kNameCapacity = 40;
-constexpr int kMenuCapacity = 100;
-constexpr int kItemCount = 10;         // items 1..10 of a menu
-constexpr int kCondTokenCapacity = 60;
-constexpr int kCondTokenLength = 20;   // 19 characters and the NUL
-constexpr int kItemTextLength = 40;
-
-// The trace the entry point opened, taken over by the scenario that runs.
-std::FILE* openedTrace = nullptr;
-
-// How many of the n bytes of text fit in capacity - 1 bytes without
-// splitting a two-byte character.
-int FitLength(const char* text, int n, int capacity) {
-    if (n < capacity) return n;
-    int i = 0;
-    while (i < n) {
-        const int step = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i + step > capacity - 1) break;
-        i += step;
-    }
-    return i;
-}
-
-// Copies n bytes of text into out (capacity bytes), cut to fit, NUL-terminated.
-void CopyCut(char* out, int capacity, const char* text, int n) {
-    if (n < 0) n = 0;
-    const int m = FitLength(text, n, capacity);
-    std::memcpy(out, text, static_cast<std::size_t>(m));
-    out[m] = 0;
-}
+constexpr int kItemCount = ChoiceMenu::kItemCount;
+constexpr int kCondTokenCapacity = ChoiceMenu::kCondTokenCapacity;
+constexpr int kCondTokenLength = ChoiceMenu::kCondTokenLength;
+constexpr int kItemTextLength = ChoiceMenu::kTextCapacity;
 
 // A quoted token without its first and last character.
 void CopyUnquoted(char* out, int capacity, const char* token) {
@@ -52,13 +25,8 @@ void CopyUnquoted(char* out, int capacity, const char* token) {
 
 }  // namespace
 
-Scenario::Scenario(TMainForm& form, const char* folder, Unstarted) : TThread(false), Form(form) {
+Scenario::Scenario(ScenarioHost& host, const char* folder, Unstarted) : TThread(false), Host(host) {
     std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
-}
-
-bool Scenario::OpenTrace(const char* path) {
-    openedTrace = std::fopen(path, "w");
-    return openedTrace != nullptr;
 }
 
 void Scenario::Trace() {
@@ -68,10 +36,6 @@ void Scenario::Trace() {
 }
 
 bool Scenario::PrepareScript() {
-    if (!TraceFile) {
-        TraceFile = openedTrace;
-        openedTrace = nullptr;
-    }
     FileMode = ScriptForms::DetectForm(ScriptFile);
     if (!PreScan()) {
         // An end marker: the end procedure would take the file back to its
@@ -214,9 +178,9 @@ void Scenario::SplitStatement() {
     }
 }
 
-int Scenario::Classify() {
+const CommandRow& Scenario::Classify() {
     SplitStatement();
-    return ClassifyTokens(Tokens, TokenCount);
+    return FindCommand(Tokens, TokenCount);
 }
 
 void Scenario::GotoLabel(const char* name) {
@@ -274,123 +238,46 @@ void Scenario::ShowTextStatement(const char* text) {
         PageStartPos = StatementPos;
         PageState = 1;
     }
-    CopyCut(Form.RequestText, sizeof Form.RequestText, text, static_cast<int>(std::strlen(text)));
-    Handover(&TMainForm::ShowText);
+    char line[kRequestTextCapacity];
+    CopyCut(line, sizeof line, text, static_cast<int>(std::strlen(text)));
+    Handover([&] { Host.ShowText(line); });
 }
 
 void Scenario::EndPageStatement() {
-    std::uint8_t clear = 0;
+    bool clear = false;
     if (PageState != 1) {
         // Nothing shown since the last page end: this page is empty.
         PageStartPos = StatementPos;
-        clear = 1;
+        clear = true;
     }
-    Form.RequestFlag = clear;
-    Handover(&TMainForm::PreparePageWait);
-    Form.WaitMode = 1;
+    Handover([&] { Host.PreparePageWait(clear); });
+    Host.WaitMode = Wait::PageEnd;
     WaitForUser();
-    for (int i = 0; i < 4; ++i) Handover(&TMainForm::NextTextLine);
+    for (int i = 0; i < 4; ++i) Handover([this] { Host.NextTextLine(); });
     PageState = 0;
 }
 
-void Scenario::RunHandler(int code) {
-    switch (code) {
-    case kAssignment:
-        if (TokenCount >= 2 && Tokens[0][0] && Tokens[0][0] != ':' && strcasecmp(Tokens[0], "int") != 0 &&
-            std::strcmp(Tokens[1], "=") == 0)
-            SetVariable(Tokens[0], Evaluate(2, TokenCount - 1));
-        return;
-    case kPrint: {
-        char text[kTokenCapacity];
-        CopyUnquoted(text, sizeof text, Tokens[1]);
-        ShowTextStatement(text);
-        return;
-    }
-    case kPrintcr:
-        EndPageStatement();
-        return;
-    case kPause:
-        if (!Form.SkipMode) Clock::Sleep(static_cast<std::uint32_t>(LeadingNumber(Tokens[1])) * 18u);
-        return;
-    case kTextWait:
-        Form.CharDelay = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * 18u);
-        return;
-    case kTextLwait:
-        Form.EffectPause = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * 18u);
-        return;
-    case kTextFrameOn:
-    case kTextFrameOff:
-        Form.RequestFlag = code == kTextFrameOn ? 1 : 0;
-        Handover(&TMainForm::SetTextMode);
-        return;
-    case kGoto:
-        // A jump out of a case branch lets the next choice take a branch again.
-        if (CurrentMenuIndex >= 0) CaseOpen[CaseLevel] = 1;
-        GotoLabel(Tokens[1]);
-        return;
-    case kGosub:
-        Gosub(Tokens[1]);
-        return;
-    case kReturn:
-        Return();
-        return;
-    case kCase:
-    case kCaseIf:
-    case kDefault:
-        CaseBranch(code);
-        return;
-    case kBreakMenu:
-        BreakMenu();
-        return;
-    case kMenu:
-        MenuStatement();
-        return;
-    case kItem:
-    case kItemIf:
-        ItemStatement();
-        return;
-    case kEnd:
-    case kRestart:
-        EndGame(LeadingNumber(Tokens[1]));
-        return;
-    case kInit:
-        InitStatement();
-        return;
-    case kGameClear:
-        FlagCache[kClearGame] = 1;
-        SetVariable("cleargame", 1);
-        return;
-    case kOpeningClear:
-        FlagCache[kClearInit] = 1;
-        SetVariable("clearinit", 1);
-        return;
-    case kGraphicDraw: GraphicDraw(); return;
-    case kGraphicLayer: GraphicLayer(); return;
-    case kGraphicLayerClear: GraphicLayerClear(); return;
-    case kGraphicLayerLevel: GraphicLayerLevel(); return;
-    case kGraphicEffect: GraphicEffect(); return;
-    case kGraphicCls: GraphicCls(); return;
-    case kCls: ClsStatement(); return;
-    case kGraphicScroll: GraphicScroll(); return;
-    case kGraphicCopy: GraphicCopy(); return;
-    case kGraphicCopy2: GraphicCopy2(); return;
-    case kGraphicPage: GraphicPage(); return;
-    case kGraphicPrint: GraphicPrint(); return;
-    case kGraphicPrintc: GraphicPrintc(); return;
-    case kGraphicMap: GraphicMap(); return;
-    case kKeySense: KeySense(); return;
-    case kMusicLoad: MusicStatement(code); return;
-    case kMusicOn: MusicStatement(code); return;
-    case kMusicOff: MusicStatement(code); return;
-    case kMusicEffect: MusicStatement(code); return;
-    case kCall: CallStatement(); return;
-    case kLogo: Handover(&TMainForm::ShowLogo); return;
-    case kStaffroll: Handover(&TMainForm::PlayStaffRoll); return;
-    case kStartmenu: StartMenu(); return;
-    default:
-        // exec, macro, endm, text memo and endmenu have no effect; the
-        // picture, music, scene and menu commands act through the main
-        // window's operations of their own subsystems.
-        return;
-    }
+void Scenario::PrintStatement() {
+    char text[kTokenCapacity];
+    CopyUnquoted(text, sizeof text, Tokens[1]);
+    ShowTextStatement(text);
 }
+
+void Scenario::PrintcrStatement() { EndPageStatement(); }
+
+void Scenario::PauseStatement() {
+    if (!Host.InSkipMode()) Clock::Sleep(static_cast<std::uint32_t>(LeadingNumber(Tokens[1])) * kScriptTimeUnit);
+}
+
+void Scenario::TextWaitStatement() {
+    const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * kScriptTimeUnit);
+    Handover([&] { Host.SetCharDelay(ms); });
+}
+
+void Scenario::TextLwaitStatement() {
+    const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * kScriptTimeUnit);
+    Handover([&] { Host.SetEffectPause(ms); });
+}
+
+void Scenario::TextFrameOnStatement() { Handover([this] { Host.SetTextMode(true); }); }
+void Scenario::TextFrameOffStatement() { Handover([this] { Host.SetTextMode(false); }); }

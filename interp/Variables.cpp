@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kVariableCapacity = 500;
-constexpr int kNameCapacity = 40;        // names of at most 39 characters
 constexpr int kExpressionToken = 32;     // expression tokens of at most 31 characters
 constexpr std::int32_t kNoVariable = -99999;
 
@@ -132,6 +130,18 @@ bool Apply(char op, std::int32_t a, std::int32_t b, std::int32_t& out) {
 }
 
 }  // namespace
+
+// The condition goes through the statement's own token table, which the
+// interpreter does not need while it is blocked in ShowChoices.
+std::int32_t Scenario::Evaluate(const char (*tokens)[ChoiceMenu::kCondTokenLength], int count) {
+    if (count <= 0 || count > kMaxTokens) return 0;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t n = strnlen(tokens[k], sizeof tokens[k]);
+        std::memcpy(Tokens[k], tokens[k], n);
+        Tokens[k][n] = 0;
+    }
+    return Evaluate(0, count - 1);
+}
 
 std::int32_t Scenario::Evaluate(int first, int last) {
     if (first < 0) first = 0;

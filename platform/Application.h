@@ -1,5 +1,5 @@
 // The application object: the GUI event loop and the program-wide settings
-// the original toolkit kept on it.
+// kept on it (title, help file).
 #pragma once
 #include <functional>
 #include <string>

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Bytes.h"
 #include "platform/Files.h"
 
 int BitmapStride(int width, TPixelFormat f) {
@@ -144,10 +145,8 @@ void TCanvas::FillRect(const TRect& r) {
 
 namespace {
 
-inline std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t Le32(const std::uint8_t* p) { return static_cast<std::uint32_t>(GetLE32(p)); }
+inline std::uint16_t Le16(const std::uint8_t* p) { return GetLE16(p); }
 
 }  // namespace
 

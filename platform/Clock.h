@@ -7,7 +7,7 @@
 
 namespace Clock {
 
-// Milliseconds since the clock started, wrapping like the original 32-bit tick count.
+// Milliseconds since the clock started, wrapping as a 32-bit tick count does.
 std::uint32_t GetTickCount();
 // Sleeps ms milliseconds (virtual: advances the ticks). On the GUI thread the
 // window's pending repaints are flushed first, so timed sequences are seen.

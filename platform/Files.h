@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// Capacity of a game or save folder held as text (with its trailing "/").
+// Longer folders are refused at start.
+constexpr int kFolderCapacity = 1024;
+
 // Maps "\" to "/" and replaces every component that does not exist as
 // written by an existing entry of its folder that differs only in letter
 // case (ASCII). Components with no match are kept as written, so the result

@@ -1,8 +1,8 @@
 // TCanvas::TextOut: Shift_JIS text drawn with an installed face.
 //
-// The game names its faces as the original desktop did ("ＭＳ ゴシック",
-// "ＭＳ 明朝"); they are mapped to the IPA faces here, because the desktop's
-// font configuration has no such alias, and then looked up through
+// The game names its faces "ＭＳ ゴシック" and "ＭＳ 明朝"; they are mapped
+// to the IPA faces here, because the desktop's font configuration has no
+// such alias, and then looked up through
 // fontconfig with the Japanese language set. Glyphs are rendered by FreeType
 // in the font colour, one bit per pixel; a bold font on a face without a bold
 // weight is drawn twice, one pixel apart, as the desktop's synthetic bold

@@ -1,4 +1,4 @@
-// TThread: a worker thread with the original toolkit's counting suspension
+// TThread: a worker thread with a counting suspension
 // and its synchronous hand-over to the GUI thread.
 //
 // Suspend, Resume, Synchronize and the end of a thread meet on one mutex and
@@ -14,8 +14,8 @@
 class TThread {
 public:
     // The thread does not run until Start(). A derived class calls Start()
-    // as the last step of its constructor (the original toolkit starts a
-    // thread after its whole construction). With CreateSuspended the thread
+    // as the last step of its constructor (a thread starts only after its
+    // whole construction). With CreateSuspended the thread
     // starts suspended and Execute begins at the first Resume.
     explicit TThread(bool CreateSuspended);
     virtual ~TThread();

@@ -6,7 +6,7 @@ using byte = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 
-// A rectangle with exclusive right and bottom edges, as the original toolkit uses.
+// A rectangle with exclusive right and bottom edges.
 struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     constexpr int Width() const { return Right - Left; }
@@ -20,7 +20,7 @@ struct TPoint {
     int X = 0, Y = 0;
 };
 
-// Colours are 0x00BBGGRR in the toolkit's convention (red in the low byte).
+// Canvas colours are 0x00BBGGRR (red in the low byte).
 using TColor = std::uint32_t;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;

@@ -127,18 +127,13 @@ TRect ClampRect(std::int64_t left, std::int64_t top, std::int64_t right, std::in
 }
 
 PixelArea CommonArea(std::initializer_list<const TBitmap*> pictures) {
-    PixelArea area{640, 480};
+    PixelArea area{kScreenWidth, kScreenHeight};
     for (const TBitmap* p : pictures) {
         if (p->PixelFormat() != TPixelFormat::pf24bit) return PixelArea{};
         area.Width = std::min(area.Width, p->Width());
         area.Height = std::min(area.Height, p->Height());
     }
     return area;
-}
-
-int NextRand(std::uint32_t& state) {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
 void Blend(TBitmap& d, const TBitmap& a, const TBitmap& b, int w) {

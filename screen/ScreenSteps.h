@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "graphics/BGraphic.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
 
 namespace ScreenSteps {
-
-inline bool ValidPage(int page) { return page >= 0 && page < 8; }
 
 // A rectangle from wide coordinates, each limited to +-2^29 so that widths
 // and sums computed from it cannot overflow.
@@ -66,7 +65,17 @@ struct NoiseSource {
     std::uint32_t* RandState = nullptr;  // the run-time library's rand() state
 };
 // The run-time library's rand(): x = x * 22695477 + 1, bits 16..30.
-int NextRand(std::uint32_t& state);
+constexpr int NextRand(std::uint32_t& state) {
+    state = state * 22695477u + 1u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+}
+
+// The generator's state after its first n draws from the start state 1.
+constexpr std::uint32_t RandStateAfter(int n) {
+    std::uint32_t x = 1;
+    for (int i = 0; i < n; ++i) NextRand(x);
+    return x;
+}
 
 // D := blend of A and B with weight w (0..255).
 void Blend(TBitmap& d, const TBitmap& a, const TBitmap& b, int w);

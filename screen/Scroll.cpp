@@ -5,28 +5,30 @@
 // picture compressed along the axis while it moves; the final view is copied
 // uncompressed. Skip mode, the message window and the layer lists are not
 // looked at.
-#include "app/MainForm.h"
+#include "screen/Screen.h"
 #include "screen/ScreenSteps.h"
 
 using ScreenSteps::CopyWithin;
 using ScreenSteps::StepSchedule;
-using ScreenSteps::ValidPage;
 
-void TMainForm::ScrollPicture() {
+void Screen::ScrollPicture(std::int32_t dstPage, std::int32_t srcPage, std::int32_t axis, std::int32_t step,
+                           const TRect& scrollArea) {
+    DstPage = dstPage;
+    SrcPage = srcPage;
     if (!ValidPage(DstPage) || !ValidPage(SrcPage)) return;
     TMyGraphic& dst = *Pages[DstPage];
     TMyGraphic& src = *Pages[SrcPage];
     src.Rebuild();
 
-    const TRect area = ScrollArea.Left == -1 ? TRect{0, 0, 640, 480}
-                                             : ScreenSteps::ClampRect(ScrollArea.Left, ScrollArea.Top,
-                                                                      ScrollArea.Right, ScrollArea.Bottom);
+    const TRect area = scrollArea.Left == -1 ? kScreenRect
+                                             : ScreenSteps::ClampRect(scrollArea.Left, scrollArea.Top,
+                                                                      scrollArea.Right, scrollArea.Bottom);
     const int L = area.Left, T = area.Top, R = area.Right, B = area.Bottom;
     const int aw = R - L, ah = B - T;
     const int W = src.ImageRect.Width(), H = src.ImageRect.Height();
-    const bool vertical = ScrollAxis == 0;
-    const int s = ScrollStep;
-    TCanvas& window = Canvas();
+    const bool vertical = axis == 0;
+    const int s = step;
+    TCanvas& window = Window.Canvas();
     window.CopyMode = TCopyMode::cmSrcCopy;
 
     // The first view: the start of the picture along the axis for a

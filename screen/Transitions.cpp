@@ -9,17 +9,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MainForm.h"
 #include "platform/Clock.h"
+#include "screen/Screen.h"
 #include "screen/ScreenSteps.h"
-#include "text/MessageWindow.h"
 
 using ScreenSteps::StepSchedule;
-using ScreenSteps::ValidPage;
 
 namespace {
 
-constexpr TRect kScreen{0, 0, 640, 480};
+constexpr TRect kScreen = kScreenRect;
 
 enum class Kind { LineWipe, Dissolve, ColourFade, CrossFade, MaskWipe };
 
@@ -34,10 +32,10 @@ struct Frames {
 // The common start. False when the transition is over before its first step:
 // pages out of range, skip mode (a plain copy instead) or D already holding
 // B's layers.
-bool BeginTransition(TMainForm& f, Kind kind, Frames& frames) {
-    if (!ValidPage(f.DstPage) || !ValidPage(f.SrcPage)) return false;
-    if (f.SkipMode) {
-        f.CopyPage();
+bool BeginTransition(Screen& f, Kind kind, Frames& frames) {
+    if (!Screen::ValidPage(f.DstPage) || !Screen::ValidPage(f.SrcPage)) return false;
+    if (f.Pace.SkipMode) {
+        f.CopyPage(f.DstPage, f.SrcPage);
         return false;
     }
     TMyGraphic& d = *f.Pages[f.DstPage];
@@ -49,7 +47,7 @@ bool BeginTransition(TMainForm& f, Kind kind, Frames& frames) {
     const TRect window = f.ToWindowRect(d.ImageRect);
     if (kind == Kind::LineWipe || kind == Kind::Dissolve || kind == Kind::ColourFade) {
         d.Canvas.CopyMode = TCopyMode::cmSrcCopy;
-        d.Canvas.CopyRect(d.ImageRect, f.Canvas(), window);
+        d.Canvas.CopyRect(d.ImageRect, f.Window.Canvas(), window);
     }
     if (kind == Kind::ColourFade || kind == Kind::CrossFade || kind == Kind::MaskWipe) {
         // The window goes into WorkImage, unless WorkImage is the source or
@@ -58,22 +56,22 @@ bool BeginTransition(TMainForm& f, Kind kind, Frames& frames) {
         TBitmap* a = &f.WorkImage();
         if (a == &b || a == &d) {
             frames.Scratch = std::make_unique<TBitmap>();
-            frames.Scratch->SetSize(640, 480);
+            frames.Scratch->SetSize(kScreenWidth, kScreenHeight);
             a = frames.Scratch.get();
         }
         a->Canvas.CopyMode = TCopyMode::cmSrcCopy;
-        a->Canvas.CopyRect(TRect{0, 0, a->Width(), a->Height()}, f.Canvas(), window);
+        a->Canvas.CopyRect(TRect{0, 0, a->Width(), a->Height()}, f.Window.Canvas(), window);
         frames.A = a;
     }
     // A window that is shown arrives drawn on B.
-    if ((f.MessageWindow->DisplayState & 1) == 0) {
-        f.MessageWindow->CaptureBackground(&b);
-        f.MessageWindow->Refresh(0);
+    if ((f.Text.DisplayState & 1) == 0) {
+        f.Text.CaptureBackground(&b);
+        f.Text.Refresh(0);
     }
     return true;
 }
 
-void EndTransition(TMainForm& f, Kind kind) {
+void EndTransition(Screen& f, Kind kind) {
     TMyGraphic& d = *f.Pages[f.DstPage];
     TMyGraphic& b = *f.Pages[f.SrcPage];
     TMyGraphic& screen = f.ScreenImage();
@@ -82,28 +80,28 @@ void EndTransition(TMainForm& f, Kind kind) {
     else screen.Canvas.CopyRect(kScreen, b.Canvas, f.PageRects[f.SrcPage]);
 
     if (kind == Kind::CrossFade || kind == Kind::MaskWipe) {
-        f.Canvas().CopyMode = TCopyMode::cmSrcCopy;
-        f.Canvas().CopyRect(f.ToWindowRect(kScreen), b.Canvas, f.PageRects[f.SrcPage]);
+        f.Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
+        f.Window.Canvas().CopyRect(f.ToWindowRect(kScreen), b.Canvas, f.PageRects[f.SrcPage]);
     } else if (kind == Kind::ColourFade) {
         f.Present(screen, kScreen);
     }
 
-    const bool windowKept = (f.MessageWindow->DisplayState & 1) != 0;
+    const bool windowKept = (f.Text.DisplayState & 1) != 0;
     if (kind == Kind::LineWipe) {
-        f.MessageWindow->SetTarget(&d);
+        f.Text.SetTarget(&d);
         if (windowKept && f.EffectPause > 0) Clock::Sleep(static_cast<std::uint32_t>(f.EffectPause));
     } else if (windowKept) {
-        f.MessageWindow->CaptureBackground(&d);
+        f.Text.CaptureBackground(&d);
         if (f.EffectPause > 0) Clock::Sleep(static_cast<std::uint32_t>(f.EffectPause));
     } else {
-        f.MessageWindow->SetTarget(&d);
+        f.Text.SetTarget(&d);
     }
     BGraphic::CopyLayers(d, b);
 }
 
 // The frame of a pixel transition: elapsed time first, then the frame, then
 // the sleep when the step is ahead of its deadline.
-void ShowPixelStep(TMainForm& f, TMyGraphic& d, StepSchedule& schedule, std::uint32_t interval) {
+void ShowPixelStep(Screen& f, TMyGraphic& d, StepSchedule& schedule, std::uint32_t interval) {
     const std::uint32_t elapsed = schedule.Elapsed();
     schedule.Advance(interval);
     f.Present(d, kScreen);
@@ -130,7 +128,10 @@ int WipeRow(int mode, int i, int n) {
 
 }  // namespace
 
-void TMainForm::LineWipe() {
+void Screen::LineWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
+    DstPage = dst;
+    SrcPage = src;
+    EffectMode = mode;
     Frames frames;
     if (!BeginTransition(*this, Kind::LineWipe, frames)) return;
     TMyGraphic& d = *frames.D;
@@ -140,14 +141,14 @@ void TMainForm::LineWipe() {
     if (n > 0) {
         const std::uint32_t interval = static_cast<std::uint32_t>(1440 / n);
         StepSchedule schedule;
-        Canvas().CopyMode = TCopyMode::cmSrcCopy;
+        Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
         d.Canvas.CopyMode = TCopyMode::cmSrcCopy;
         for (int i = 0; i < n; ++i) {
             const int k = WipeRow(EffectMode, i, n);
-            const TRect src{from.Left, from.Top + k, from.Right, from.Top + k + 1};
-            const TRect dst{to.Left, to.Top + k, to.Right, to.Top + k + 1};
-            if (PageOnWindow[DstPage]) Canvas().CopyRect(ToWindowRect(dst), b.Canvas, src);
-            else d.Canvas.CopyRect(dst, b.Canvas, src);
+            const TRect from1{from.Left, from.Top + k, from.Right, from.Top + k + 1};
+            const TRect to1{to.Left, to.Top + k, to.Right, to.Top + k + 1};
+            if (PageOnWindow[DstPage]) Window.Canvas().CopyRect(ToWindowRect(to1), b.Canvas, from1);
+            else d.Canvas.CopyRect(to1, b.Canvas, from1);
             schedule.Advance(interval);
             schedule.SleepIfAhead(schedule.Elapsed());
         }
@@ -155,8 +156,11 @@ void TMainForm::LineWipe() {
     EndTransition(*this, Kind::LineWipe);
 }
 
-void TMainForm::PatternDissolve() {
-    if (!ValidPage(DstPage) || !ValidPage(SrcPage)) return;
+void Screen::PatternDissolve(std::int32_t dst, std::int32_t src, std::int32_t mode) {
+    DstPage = dst;
+    SrcPage = src;
+    EffectMode = mode;
+    if (!Screen::ValidPage(DstPage) || !Screen::ValidPage(SrcPage)) return;
     // A mode outside the four matrices is stored back as 1.
     if (EffectMode > 3 || EffectMode < 0) EffectMode = 1;
     Frames frames;
@@ -179,7 +183,10 @@ void TMainForm::PatternDissolve() {
     EndTransition(*this, Kind::Dissolve);
 }
 
-void TMainForm::ColourFade() {
+void Screen::ColourFade(std::int32_t dst, std::int32_t src, std::int32_t mode) {
+    DstPage = dst;
+    SrcPage = src;
+    EffectMode = mode;
     Frames frames;
     if (!BeginTransition(*this, Kind::ColourFade, frames)) return;
     TMyGraphic& d = *frames.D;
@@ -205,7 +212,10 @@ void TMainForm::ColourFade() {
     EndTransition(*this, Kind::ColourFade);
 }
 
-void TMainForm::CrossFade() {
+void Screen::CrossFade(std::int32_t dst, std::int32_t src, std::int32_t mode) {
+    DstPage = dst;
+    SrcPage = src;
+    EffectMode = mode;
     Frames frames;
     if (!BeginTransition(*this, Kind::CrossFade, frames)) return;
     TMyGraphic& d = *frames.D;
@@ -221,7 +231,10 @@ void TMainForm::CrossFade() {
     EndTransition(*this, Kind::CrossFade);
 }
 
-void TMainForm::MaskWipe() {
+void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
+    DstPage = dst;
+    SrcPage = src;
+    EffectMode = mode;
     Frames frames;
     if (!BeginTransition(*this, Kind::MaskWipe, frames)) return;
     // Modes 1 to 6 bring their mask picture; any other mode uses MaskImage as it is.

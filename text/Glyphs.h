@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Sjis.h"
+
 class TBitmap;
 
 namespace Glyphs {
@@ -26,8 +28,7 @@ constexpr long kFileBytes = static_cast<long>(kRecordBytes) * kRecordCount;
 // 1 a choice item with its flag set (same as 0), 2 a highlighted item.
 extern const std::uint8_t GlyphLevels[3][16];
 
-// A byte that starts a two-byte character (its next byte is the trail byte).
-constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+using ::IsLeadByte;
 
 // The JIS X 0208 code (row byte << 8 | cell byte) of a Shift_JIS pair, or 0
 // when the lead byte is no lead byte below F0 or the trail byte no trail byte.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/MainForm.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "resources/Bitmaps.h"
@@ -89,7 +88,7 @@ void TMessageWindow::TrackMouse(TShiftState shift, int x, int y) {
         PressTracking = 0;
         return;
     }
-    if (!Form || Form->ChosenItem >= 0) return;
+    if (!Host || !Host->ChoicePending()) return;
     for (int i = 0; i < kChoices; ++i)
         ChoiceState[i] = Contains(ChoiceRect[i], lx, ly) && ChoiceText[i][0] && ChoiceValue[i] >= 0 ? 2 : 1;
     RedrawChoices();
@@ -162,14 +161,15 @@ void TMessageWindow::PressButton(int x, int y) {
     }
     // The scroll loops run while the button is held: the main window's
     // mouse-up handler clears LeftButtonDown from inside the nested loop.
-    auto held = [this] { return Form && Form->LeftButtonDown && !(Application && Application->Terminated()); };
+    auto held = [this] { return Host && Host->LeftButtonHeld() && !(Application && Application->Terminated()); };
     auto step = [] {
         Clock::Sleep(100);
         if (Application) Application->HandleMessage();
     };
     if (ButtonState[1] == 1 && (DisplayState & 1) == 0) {
-        const std::int32_t delay = Form ? Form->CharDelay : 0;
-        if (Form) Form->CharDelay = 0;
+        TextPace* pace = Host ? &Host->TypingPace() : nullptr;
+        const std::int32_t delay = pace ? pace->CharDelay : 0;
+        if (pace) pace->CharDelay = 0;
         while (held()) {
             const int lines = LineCount;
             if (lines + BacklogScroll < kHistoryLines) {
@@ -180,13 +180,14 @@ void TMessageWindow::PressButton(int x, int y) {
             }
             step();
         }
-        if (Form) Form->CharDelay = delay;
+        if (pace) pace->CharDelay = delay;
         ButtonState[1] = 0;
         DrawButtons(1);
     }
     if (ButtonState[2] == 1) {
-        const std::int32_t delay = Form ? Form->CharDelay : 0;
-        if (Form) Form->CharDelay = 0;
+        TextPace* pace = Host ? &Host->TypingPace() : nullptr;
+        const std::int32_t delay = pace ? pace->CharDelay : 0;
+        if (pace) pace->CharDelay = 0;
         const int lines = LineCount;
         while (held()) {
             if (BacklogScroll != 0) {
@@ -197,7 +198,7 @@ void TMessageWindow::PressButton(int x, int y) {
             step();
         }
         LineCount = lines;
-        if (Form) Form->CharDelay = delay;
+        if (pace) pace->CharDelay = delay;
         ButtonState[2] = 0;
         DrawButtons(1);
     }

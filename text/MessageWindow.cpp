@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/MainForm.h"
-#include "interp/Scenario.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -43,7 +41,6 @@ void Copy(TBitmap& destination, const TRect& destRect, const TBitmap& source, co
 
 }  // namespace
 
-std::int32_t TMessageWindow::WaitMarkFrame = 0;
 
 TMessageWindow::TMessageWindow(const TRect& rect, const char* folder) : WindowRect(rect) {
     const int w = rect.Width(), h = rect.Height();
@@ -74,23 +71,16 @@ TMessageWindow::TMessageWindow(const TRect& rect, const char* folder) : WindowRe
     LoadBitmapResource("BUTTON", ButtonImages);
 
     const std::string base = folder ? folder : "";
-    Ms1File = OpenFile((base + "ms1.dat").c_str(), "rb");
     GlyphFile = OpenFile((base + "gothic2.dat").c_str(), "rb");
-
-    EndCheck.SetEnabled(false);
-    EndCheck.SetInterval(10);
-    EndCheck.OnTimer = [this] { CheckEndRequest(); };
 }
 
 TMessageWindow::~TMessageWindow() {
-    EndCheck.SetEnabled(false);
     if (GlyphFile) std::fclose(GlyphFile);
-    if (Ms1File) std::fclose(Ms1File);
 }
 
-void TMessageWindow::AttachWindow(TMainForm& form) {
-    Form = &form;
-    FormCanvas = &form.Canvas();
+void TMessageWindow::AttachWindow(MessageWindowHost& host) {
+    Host = &host;
+    FormCanvas = &host.Window().Canvas();
 }
 
 // ---- Set-up and drawing surface ----------------------------------------------------
@@ -248,9 +238,9 @@ void TMessageWindow::DrawCells(const char* text, int x, int y, int style, bool t
                 CopyOntoTarget(CellBackground, part, WindowRect.Left + shown.Left, WindowRect.Top + shown.Top);
                 PresentRect(CellBackground, part, WindowRect.Left + shown.Left, WindowRect.Top + shown.Top);
             }
-            if (Form && !Form->SkipMode) {
-                const int delay = Form->FastText ? (Form->CharDelay > 35 ? Form->CharDelay - 36 : 0) : Form->CharDelay;
-                if (delay > 0) Clock::Sleep(static_cast<std::uint32_t>(delay));
+            if (Host && !Host->TypingPace().SkipMode) {
+                const std::uint32_t pause = Host->TypingPace().CharacterPause();
+                if (pause > 0) Clock::Sleep(pause);
             }
         }
         x += kCell;
@@ -258,34 +248,13 @@ void TMessageWindow::DrawCells(const char* text, int x, int y, int style, bool t
 }
 
 // A half-width byte cannot be drawn and ends the program. The box is shown
-// once; the program then ends through the interpreter's end procedure, so
-// the system flags are still written. The interpreter is blocked in a
-// hand-over now and sees the request at its next statement; should it wait
-// for the reader first (a choice item), EndCheck resumes it the way the
-// quit item does.
+// once; the host then ends the program through the interpreter's end
+// procedure, so the system flags are still written.
 void TMessageWindow::HalfWidthCharacter() {
     if (HalfWidthReported) return;
     HalfWidthReported = true;
-    if (Form) Form->SetFormStyle(TFormStyle::fsNormal);
+    if (Host) Host->Window().SetFormStyle(TFormStyle::fsNormal);
     ShowMessage("半角文字は表示できません。");
-    Scenario* scenario = Form ? Form->ScenarioThread : nullptr;
-    if (!scenario) {
-        if (Application) Application->Terminate();
-        return;
-    }
-    scenario->EndRequested = 1;
-    EndCheck.SetEnabled(true);
-}
-
-void TMessageWindow::CheckEndRequest() {
-    Scenario* scenario = Form ? Form->ScenarioThread : nullptr;
-    if (!scenario || !scenario->EndRequested || (Application && Application->Terminated())) {
-        EndCheck.SetEnabled(false);
-        return;
-    }
-    if (!scenario->Suspended()) return;
-    Form->ChosenItem = 0;
-    Form->HoverChoice = -1;
-    scenario->PendingSeek = 0;
-    scenario->Resume();
+    if (Host) Host->UnprintableCharacter();
+    else if (Application) Application->Terminate();
 }

@@ -9,18 +9,33 @@
 // Coordinates: "local" is relative to the window's top-left corner, "page"
 // is the 640 x 480 picture, "window" adds the main window's display offset.
 //
-// Everything runs on the GUI thread, except Clear(2), which the interpreter
-// calls when a story starts or ends.
+// Everything runs on the GUI thread.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
 #include "graphics/BGraphic.h"
-#include "platform/Timer.h"
+#include "platform/Form.h"
 #include "platform/Types.h"
 #include "text/Glyphs.h"
+#include "text/TextPace.h"
 
-class TMainForm;
+// What the message window needs of the window it lives in.
+class MessageWindowHost {
+public:
+    virtual ~MessageWindowHost() = default;
+    // The window whose canvas the message window draws on; its form style
+    // goes to normal before a message box.
+    virtual TForm& Window() = 0;
+    virtual TextPace& TypingPace() = 0;
+    // The history scroll runs while the left button is held.
+    virtual bool LeftButtonHeld() const = 0;
+    // A choice wait is on and nothing has been picked yet.
+    virtual bool ChoicePending() const = 0;
+    // A half-width byte was met (its message has been shown): the program
+    // must end.
+    virtual void UnprintableCharacter() = 0;
+};
 
 class TMessageWindow {
 public:
@@ -31,11 +46,9 @@ public:
     TMessageWindow(const TMessageWindow&) = delete;
     TMessageWindow& operator=(const TMessageWindow&) = delete;
 
-    // The main window: its canvas (FormCanvas), typing speed and skip mode,
-    // mouse button state, choice wait and the interpreter for the end of the
-    // program. Without one, nothing reaches a window, typing does not pause
-    // and the history scroll loops do not run.
-    void AttachWindow(TMainForm& form);
+    // The window it lives in. Without one, nothing reaches a window, typing
+    // does not pause and the history scroll loops do not run.
+    void AttachWindow(MessageWindowHost& host);
 
     static constexpr int kHistoryLines = 40;
     static constexpr int kLineBytes = 80;  // 79 bytes of text and the NUL
@@ -84,9 +97,8 @@ public:
     std::int32_t ButtonDrawn[3] = {-1, -1, -1};
     std::uint8_t PressTracking = 2;  // 0 from a press or drag on the buttons until release
     std::int32_t WaitMarkSet = 0;    // which animation the mark shows
-    static std::int32_t WaitMarkFrame;  // counts down 7..0 for the life of the process
+    std::int32_t WaitMarkFrame = 0;  // counts down 7..0, round and round
     std::FILE* GlyphFile = nullptr;  // "gothic2.dat", kept open
-    std::FILE* Ms1File = nullptr;    // "ms1.dat", opened and never read
     // The planes of the glyph drawn last.
     std::uint8_t ShadePlane[Glyphs::kPlaneBytes] = {};
     std::uint8_t InkPlane[Glyphs::kPlaneBytes] = {};
@@ -151,16 +163,12 @@ public:
 private:
     void DrawCells(const char* text, int x, int y, int style, bool typed);
     void HalfWidthCharacter();
-    void CheckEndRequest();
     void RedrawHistory(int lines);
     void PressButton(int x, int y);
     void PresentRect(const TBitmap& source, const TRect& sourceRect, int pageX, int pageY);
     void CopyOntoTarget(const TBitmap& source, const TRect& sourceRect, int pageX, int pageY);
     void PresentTargetArea(const TRect& pageRect);
 
-    TMainForm* Form = nullptr;
+    MessageWindowHost* Host = nullptr;
     bool HalfWidthReported = false;
-    // After a half-width character: resumes the interpreter, should it wait
-    // for the reader, until its end procedure has begun.
-    TTimer EndCheck;
 };

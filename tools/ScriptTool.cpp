@@ -18,6 +18,7 @@
 
 #include "interp/Reader.h"
 #include "interp/ScriptForms.h"
+#include "platform/Bytes.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "tools/Commands.h"
@@ -98,8 +99,9 @@ int RunPack(int argc, char** argv) {
             const std::uint32_t position = static_cast<std::uint32_t>(out.size());
             std::string record = line;
             ScriptForms::ApplyKeyStream(reinterpret_cast<std::uint8_t*>(record.data()), record.size(), position);
-            out += static_cast<char>(record.size() & 0xFF);
-            out += static_cast<char>(record.size() >> 8);
+            std::uint8_t length[2];
+            PutLE16(length, static_cast<std::uint16_t>(record.size()));
+            out.append(reinterpret_cast<const char*>(length), 2);
             out += record;
         }
     } else {
@@ -149,7 +151,7 @@ int RunUnpack(int argc, char** argv) {
             const long position = std::ftell(f);
             std::uint8_t field[2];
             if (std::fread(field, 1, 2, f) != 2) break;
-            const std::size_t n = field[0] | (field[1] << 8);
+            const std::size_t n = GetLE16(field);
             if (n > static_cast<std::size_t>(ScriptForms::kMaxRecordLength)) {
                 if (std::fgetc(f) != EOF)
                     std::fprintf(stderr, "kador-tool: %s: end marker at byte %ld; what follows is not unpacked\n",

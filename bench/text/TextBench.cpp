@@ -50,7 +50,7 @@ void BM_PrintLine30(benchmark::State& state) {
     TMessageWindow& w = *form->MessageWindow;
     w.CaptureBackground(&form->ScreenImage());
     w.SetState(2);
-    form->SkipMode = 1;
+    form->Pace.SkipMode = 1;
     // 30 kanji from all over the file.
     std::string line;
     for (int i = 0; i < 30; ++i) {
@@ -64,7 +64,7 @@ void BM_PrintLine30(benchmark::State& state) {
         w.PrintLine(line.c_str(), false);
     }
     state.SetItemsProcessed(state.iterations() * 30);
-    form->SkipMode = 0;
+    form->Pace.SkipMode = 0;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <thread>
 
-#include "app/DefaultNames.h"
 #include "app/MainForm.h"
 #include "interp/Scenario.h"
+#include "interp/SystemFlags.h"
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/Thread.h"
 #include "tests/support/TestSupport.h"
+#include "text/DefaultNames.h"
 #include "text/MessageWindow.h"
 
 namespace {
@@ -41,56 +43,25 @@ TEST(NoiseBytes, FollowTheFixedGeneratorOnEveryRun) {
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
 }
 
-TEST(FindText, ComparesBytesSoAMatchMayStartOnATrailByte) {
-    // "ア" is 83 41 in Shift_JIS; its trail byte is the letter "A".
-    EXPECT_EQ(TMainForm::FindText("\x83\x41" "B", "AB", 2), 1);
-    EXPECT_EQ(TMainForm::FindText("abcabc", "ca", 2), 2);
-    EXPECT_EQ(TMainForm::FindText("abc", "abcd", 4), -1);
-    EXPECT_EQ(TMainForm::FindText("abc", "", 0), -1);
-}
-
-TEST(ReplaceText, ReplacesTheFirstOccurrenceOnly) {
-    char text[128] = "taro and taro";
-    EXPECT_EQ(TMainForm::ReplaceText(text, sizeof text, "taro", "jiro"), text);
-    EXPECT_STREQ(text, "jiro and taro");
-    EXPECT_EQ(TMainForm::ReplaceText(text, sizeof text, "saburo", "x"), nullptr);
-    EXPECT_EQ(TMainForm::ReplaceText(text, sizeof text, "", "x"), nullptr);
-    EXPECT_STREQ(text, "jiro and taro");
-}
-
-TEST(ReplaceText, NeverWritesPastTheBufferAndCutsOnACharacterBoundary) {
-    char buffer[20];
-    std::memset(buffer, '#', sizeof buffer);
-    // 16 bytes of text in a 16-byte capacity would not leave room for the NUL.
-    std::strcpy(buffer, "x\x91\xbe\x98\x59yyyy");  // x太郎yyyy
-    const std::string name = "\x82\xa0\x82\xa0\x82\xa0\x82\xa0";  // ああああ
-    ASSERT_NE(TMainForm::ReplaceText(buffer, 12, "\x91\xbe\x98\x59", name.c_str()), nullptr);
-    EXPECT_EQ(std::strlen(buffer), 11u);  // x + ああああ + yy
-    EXPECT_EQ(std::string(buffer, 11), "x" + name + "yy");
-    EXPECT_EQ(buffer[12], '#');
-    // A cut that would split a two-byte character drops the whole character.
-    char odd[8] = "ab";
-    ASSERT_NE(TMainForm::ReplaceText(odd, 5, "b", "\x82\xa0\x82\xa0"), nullptr);
-    EXPECT_STREQ(odd, "a\x82\xa0");
-}
-
-TEST_F(FormFixture, StartsWithTheDocumentedState) {
+TEST_F(FormFixture, StartsWithItsInitialState) {
     TMainForm& f = *Form;
     EXPECT_EQ(f.ClientWidth(), 640);
     EXPECT_EQ(f.ClientHeight(), 480);
     EXPECT_EQ(f.FormReady.load(), 0);
-    EXPECT_EQ(f.WaitMode, 3);
+    EXPECT_EQ(f.WaitMode, Wait::Nothing);
     EXPECT_EQ(f.InputEnabled.load(), 0);
     EXPECT_EQ(f.InputBlocked, 1);
     EXPECT_EQ(f.HoverChoice, -1);
     EXPECT_EQ(f.ChosenItem, 0);
     EXPECT_EQ(f.SavedWindowState, -1);
-    EXPECT_EQ(f.CharDelay, 18);
+    EXPECT_EQ(f.Pace.CharDelay, 18);
+    EXPECT_EQ(f.Pace.FastText, 0);
+    EXPECT_EQ(f.Pace.SkipMode.load(), 0);
     const int pageImage[8] = {0, 0, 3, 3, 1, 2, 3, 4};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(f.Pages[i], f.Images[pageImage[i]].get()) << "page " << i;
-        EXPECT_EQ(f.PageOnWindow[i], i == 0 ? 1 : 0);
-        EXPECT_EQ(f.PageRects[i], (TRect{0, 0, 640, 480}));
+        EXPECT_EQ(f.Screen->Pages[i], f.Screen->Images[pageImage[i]].get()) << "page " << i;
+        EXPECT_EQ(f.Screen->PageOnWindow[i], i == 0 ? 1 : 0);
+        EXPECT_EQ(f.Screen->PageRects[i], (TRect{0, 0, 640, 480}));
     }
     EXPECT_EQ(f.ScreenImage().Width(), 640);
     EXPECT_EQ(f.ScreenImage().ScanLine(100)[300], 0);
@@ -116,15 +87,13 @@ TEST_F(FormFixture, SetTextModeChangesNothingWhenAlreadyInThatState) {
     TMainForm& f = *Form;
     // Text already off (hidden window): "off" changes nothing.
     f.TextON->Checked = true;  // a mark the operation must not touch
-    f.RequestFlag = 0;
-    f.SetTextMode();
+    f.SetTextMode(false);
     EXPECT_TRUE(f.TextON->Checked);
     EXPECT_EQ(f.InputBlocked, 1);
     // Text on: marks, saved state and input change.
     f.TextON->Checked = false;
     f.MessageWindow->DisplayState = 1;
-    f.RequestFlag = 1;
-    f.SetTextMode();
+    f.SetTextMode(true);
     EXPECT_TRUE(f.TextON->Checked);
     EXPECT_FALSE(f.TextOFF->Checked);
     EXPECT_EQ(f.SavedWindowState, 3);
@@ -133,24 +102,23 @@ TEST_F(FormFixture, SetTextModeChangesNothingWhenAlreadyInThatState) {
     f.MessageWindow->DisplayState = 2;
     f.TextON->Checked = false;
     f.SavedWindowState = -1;
-    f.SetTextMode();
+    f.SetTextMode(true);
     EXPECT_FALSE(f.TextON->Checked);
     EXPECT_EQ(f.SavedWindowState, -1);
     // Off from shown: hidden again, input blocked.
-    f.RequestFlag = 0;
-    f.SetTextMode();
+    f.SetTextMode(false);
     EXPECT_EQ(f.MessageWindow->DisplayState, 0);
     EXPECT_EQ(f.InputBlocked, 1);
     EXPECT_TRUE(f.TextOFF->Checked);
 }
 
 TEST_F(FormFixture, TextSpeedMovesTheCheckMark) {
-    Form->SetTextSpeed(1);
-    EXPECT_EQ(Form->FastText, 1);
+    Form->SetTextSpeed(true);
+    EXPECT_EQ(Form->Pace.FastText, 1);
     EXPECT_TRUE(Form->Fast->Checked);
     EXPECT_FALSE(Form->Normal->Checked);
     Form->PopupMenu1.PickByName("Normal");
-    EXPECT_EQ(Form->FastText, 0);
+    EXPECT_EQ(Form->Pace.FastText, 0);
     EXPECT_TRUE(Form->Normal->Checked);
 }
 
@@ -176,6 +144,51 @@ TEST_F(FormFixture, PaintBeforeTheFirstPictureLeavesTheFormBlack) {
     EXPECT_EQ(f.WindowBitmap().ScanLine(10)[30], 0xFF);
 }
 
+// The flags file comes from the interpreter the window hosts (its flag
+// variables, collected first: a reached ending marks the game completed)
+// and from the window's own settings; without an interpreter nothing is
+// written.
+TEST_F(FormFixture, WriteSystemFlagsStoresTheInterpretersFlagsAndTheWindowsSettings) {
+    const std::string file = Dir / "usr0.dat";
+    testsupport::WriteFile(Dir / "maincon.scs", testsupport::ScriptText({"#init"}));
+    Scenario s(*Form, (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
+    s.ScriptFile = OpenFile((Dir / "maincon.scs").c_str(), "rb");
+    ASSERT_NE(s.ScriptFile, nullptr);
+    ASSERT_TRUE(s.PrepareScript());  // the pre-scan declares the flag variables
+    s.FlagCache[kClearInit] = 1;
+    ASSERT_TRUE(s.SetVariable("clearend3", 1));
+    ASSERT_TRUE(s.SetVariable("h2", 7));
+    ASSERT_TRUE(s.SetVariable("h12", 0x01020304));  // every byte in its place
+    ASSERT_EQ(s.GetVariable("cleargame"), 0);
+    Form->SetSpeedTestTime(1234);
+    Form->SetMusicSource(2);
+    Form->SetTextSpeed(true);
+    Form->MessageWindow->DisplayState = 3;
+
+    struct RestoreThread {
+        TMainForm& F;
+        Scenario* Own;
+        ~RestoreThread() { F.ScenarioThread = Own; }
+    } restore{*Form, Form->ScenarioThread};
+    Form->ScenarioThread = nullptr;
+    Form->WriteSystemFlags();
+    EXPECT_FALSE(testsupport::Exists(file));
+
+    Form->ScenarioThread = &s;
+    Form->WriteSystemFlags();
+    const std::string bytes = testsupport::ReadFile(file);
+    ASSERT_EQ(bytes.size(), 100u);
+    auto value = [&](int i) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 4 * i;
+        return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    };
+    // clearinit, cleargame, SpeedTestTime, MusicSource, window state,
+    // FastText, clearend1..7, h1..h12.
+    const std::int32_t expected[25] = {1, 1, 1234, 2, 3, 1, 0, 0, 1, 0, 0, 0, 0,
+                                       0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01020304};
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(value(i), expected[i]) << "value " << i;
+}
+
 // The whole life of a game that ends itself: the interpreter runs "END",
 // whose QuitGame ends the application; the window's destruction that follows
 // must not stop the music or the interpreter a second time.
@@ -185,15 +198,16 @@ TEST(MainFormLifecycle, QuitGameThenDestructionDoesNothingTwice) {
     TMainForm form((dir.Path() + "/").c_str());
     form.DoCreate();
     Application->Run();  // ends when QuitGame terminates the application
-    EXPECT_EQ(ShutdownDone.load(), 1);
+    EXPECT_EQ(form.ShutdownDone.load(), 1);
     EXPECT_EQ(form.QuitRequested, 1);
     // The end procedure goes on after QuitGame; let it finish before the
     // hand-over members are looked at.
     TThread::FinishAll();
     EXPECT_EQ(form.ScenarioThread, nullptr);
-    form.RequestKind = 77;
+    // A mixer volume still to be restored: stopping again would restore it.
+    form.SavedVolume = 77;
     form.DoDestroy();
-    EXPECT_EQ(form.RequestKind, 77) << "FormDestroy stopped the music again";
+    EXPECT_EQ(form.SavedVolume, 77) << "FormDestroy stopped the interpreter again";
 }
 
 // Closing the window while the interpreter waits for a click: the interpreter
@@ -204,16 +218,17 @@ TEST(MainFormLifecycle, ClosingDuringAWaitEndsTheInterpreter) {
     TMainForm form((dir.Path() + "/").c_str());
     form.DoCreate();
     while (!form.WaitingForReader()) Application->HandleMessage();
-    EXPECT_EQ(form.WaitMode, 1);
+    EXPECT_EQ(form.WaitMode, Wait::PageEnd);
     EXPECT_TRUE(form.PopupMenu1.AutoPopup);
+    // A faded-out mixer line: stopping restores its volume at once.
+    form.SavedVolume = 40000;
     form.Close();
     EXPECT_TRUE(Application->Terminated());
     form.DoDestroy();
-    EXPECT_EQ(form.RequestKind, 2);  // the music was stopped without fade
-    EXPECT_EQ(form.RequestTime, 0);
+    EXPECT_EQ(form.SavedVolume, -1) << "FormDestroy did not stop the interpreter";
     TThread::FinishAll();
     EXPECT_EQ(form.ScenarioThread, nullptr);
-    EXPECT_EQ(ShutdownDone.load(), 0) << "the END after the wait must not run";
+    EXPECT_EQ(form.ShutdownDone.load(), 0) << "the END after the wait must not run";
     EXPECT_FALSE(form.PopupMenu1.AutoPopup);
 }
 
@@ -233,7 +248,7 @@ TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     EXPECT_EQ(form.LeftButtonDown, 1);
     form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbLeft, 100, 100);
     Application->Run();  // the END after the page ends the program
-    EXPECT_EQ(ShutdownDone.load(), 1);
+    EXPECT_EQ(form.ShutdownDone.load(), 1);
     form.DoDestroy();
     TThread::FinishAll();
 }

@@ -67,16 +67,13 @@ TEST_F(Expressions, AMalformedExpressionIsZero) {
 }
 
 TEST_F(Expressions, ReportAnUndeclaredNameOnlyWhenNoOperatorIsPending) {
-    testing::internal::CaptureStderr();
     EXPECT_EQ(Eval("nothere"), 0);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("nothereは変数宣言されてません。"), std::string::npos) << err;
+    EXPECT_EQ(Host.CallsOf("ShowErrorBox"), std::vector<std::string>{"ShowErrorBox nothereは変数宣言されてません。"});
 
-    testing::internal::CaptureStderr();
+    Host.Calls.clear();
     EXPECT_EQ(Eval("1 + nothere"), 0);
     EXPECT_EQ(Eval("2 * 3 nothere"), 6);  // passed over while "*" is pending
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("変数宣言"), std::string::npos) << err;
+    EXPECT_TRUE(Host.CallsOf("ShowErrorBox").empty());
 }
 
 TEST_F(Expressions, ReadMenuCountersAndCgall) {

@@ -1,8 +1,7 @@
-// An interpreter driven on the test's own thread: a real main window (whose
-// own interpreter thread stays parked until the teardown) and an unstarted
-// Scenario over a script written into a temporary game folder. Hand-overs
-// run at once on this thread; scripts must not wait for the reader unless
-// skip mode is on.
+// An interpreter driven on the test's own thread: an unstarted Scenario over
+// a script written into a temporary game folder, handing its operations to a
+// recording host. Hand-overs run at once on this thread; scripts must not
+// wait for the reader unless skip mode is on.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,51 +11,47 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Thread.h"
+#include "tests/interp/RecordingHost.h"
 #include "tests/support/TestSupport.h"
 
 struct InterpFixture : ::testing::Test {
     testsupport::TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
+    RecordingHost Host;
     std::unique_ptr<Scenario> S;
-    Scenario* FormThread = nullptr;
     char* TraceText = nullptr;
     std::size_t TraceSize = 0;
 
     void SetUp() override {
         Clock::UseVirtual(true);
-        std::memset(FlagCache, 0, sizeof FlagCache);
-        Form = std::make_unique<TMainForm>(Folder().c_str());
-        FormThread = Form->ScenarioThread;
+        // The end procedure's QuitGame ends the interpreter, as a window's does.
+        Host.OnQuit = [this] { S->Terminate(); };
+        // A window's WriteSystemFlags collects the flags before it writes them.
+        Host.OnWriteSystemFlags = [this] { S->CollectSystemFlags(); };
         NewScenario();
     }
 
     void TearDown() override {
         if (S && S->TraceFile) std::fclose(S->TraceFile);
         std::free(TraceText);
-        Form->ScenarioThread = FormThread;
-        Form->DoDestroy();
-        TThread::FinishAll();
+        TraceText = nullptr;
         S.reset();
-        Form.reset();
     }
 
     std::string Folder() const { return Dir.Path() + "/"; }
 
-    // A fresh scenario that the main window's operations act on (QuitGame
-    // ends it, WriteSystemFlags reads its variables).
+    // A fresh scenario, and a fresh record of hand-overs.
     void NewScenario() {
         if (S && S->TraceFile) std::fclose(S->TraceFile);
         std::free(TraceText);
         TraceText = nullptr;
         TraceSize = 0;
-        S = std::make_unique<Scenario>(*Form, Folder().c_str(), Scenario::Unstarted{});
-        Form->ScenarioThread = S.get();
+        Host.Calls.clear();
+        S = std::make_unique<Scenario>(Host, Folder().c_str(), Scenario::Unstarted{});
         S->TraceFile = open_memstream(&TraceText, &TraceSize);
     }
 

@@ -30,7 +30,7 @@ bool Ran(const std::vector<std::string>& executed, const std::string& statement)
 }  // namespace
 
 TEST_F(Script, PreScanRegistersLabelsDeclarationsAndMenusEverywhere) {
-    FlagCache[kH1 + 2] = 3;  // h3 in the cache
+    S->FlagCache[kH1 + 2] = 3;  // h3 in the cache
     const Lines lines = {
         "#mode on",
         "#:hidden",
@@ -149,9 +149,9 @@ TEST_F(Script, IfElseifElseKeepOneValuePerLevel) {
         "#if 0", "#if 1 goto nowhere", "#endif", "#h8 = 1",
     };
     ASSERT_TRUE(Load(lines));
-    testing::internal::CaptureStderr();
     Run();
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    for (const std::string& call : Host.CallsOf("ShowErrorBox")) err += call + "\n";
     EXPECT_EQ(Var("h1"), 0);
     EXPECT_EQ(Var("h2"), 1);
     EXPECT_EQ(Var("h3"), 0);
@@ -262,7 +262,7 @@ TEST_F(Script, ModeBlocksAndFalseBranchesRunNothing) {
         "#h4 = 1",
     };
     ASSERT_TRUE(Load(lines));
-    Form->SkipMode = 1;
+    Host.Skip = 1;
     Run();
     EXPECT_EQ(Var("h1"), 0);
     EXPECT_EQ(Var("h2"), 0);
@@ -415,13 +415,21 @@ TEST_F(Script, TextLinesAndPageEndsKeepThePageState) {
         longLine,
     };
     ASSERT_TRUE(Load(lines));
-    Form->SkipMode = 1;
+    Host.Skip = 1;
     Run();
-    EXPECT_EQ(Form->CharDelay, 36);
-    EXPECT_EQ(Form->EffectPause, 54);
+    EXPECT_EQ(Host.CallsOf("SetCharDelay"), std::vector<std::string>{"SetCharDelay 36"});
+    EXPECT_EQ(Host.CallsOf("SetEffectPause"), std::vector<std::string>{"SetEffectPause 54"});
+    // The page ends: the second "%" and "printcr" end pages with nothing
+    // shown, which are cleared first; each page end then moves four lines on.
+    EXPECT_EQ(Host.CallsOf("PreparePageWait"),
+              (std::vector<std::string>{"PreparePageWait 0", "PreparePageWait 1", "PreparePageWait 0"}));
+    EXPECT_EQ(Host.CallsOf("NextTextLine").size(), 12u);
     // The last page: a text line of 200 bytes, cut to fit without
     // splitting a character.
-    EXPECT_EQ(std::string(Form->RequestText), longLine.substr(0, 126));
+    const auto shown = Host.CallsOf("ShowText");
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[2], "ShowText \x82\xa6");
+    EXPECT_EQ(shown[3], "ShowText " + longLine.substr(0, 126));
     EXPECT_EQ(S->PageState, 1);
     EXPECT_EQ(S->PageStartPos, LineStart(lines, 9));
     const auto executed = Executed();
@@ -431,7 +439,7 @@ TEST_F(Script, TextLinesAndPageEndsKeepThePageState) {
     // Without skip mode "pause" sleeps n x 18 ms.
     NewScenario();
     ASSERT_TRUE(Load({"#pause 5"}));
-    Form->SkipMode = 0;
+    Host.Skip = 0;
     const std::uint32_t before = Clock::GetTickCount();
     Run();
     EXPECT_EQ(Clock::GetTickCount() - before, 90u);
@@ -470,18 +478,29 @@ TEST_F(Script, EndLeavesTheStateOfAFreshStartAndWritesTheFlags) {
     EXPECT_EQ(S->OpenIfCount, 0);
     EXPECT_EQ(S->PageState, 0);
     EXPECT_EQ(std::ftell(S->ScriptFile), 0);
-    EXPECT_EQ(FlagCache[kClearGame], 1);
-    const std::string flags = ReadFile(Dir / "usr0.dat");
-    ASSERT_EQ(flags.size(), 100u);
-    auto value = [&](int i) {
-        return static_cast<std::int32_t>(static_cast<std::uint8_t>(flags[4 * i]) |
-                                         (static_cast<std::uint8_t>(flags[4 * i + 1]) << 8) |
-                                         (static_cast<std::uint8_t>(flags[4 * i + 2]) << 16) |
-                                         (static_cast<std::uint8_t>(flags[4 * i + 3]) << 24));
+    EXPECT_EQ(S->FlagCache[kClearGame], 1);
+    // The end procedure's hand-overs, in order.
+    const std::vector<std::string> expected = {
+        "QuitGame",
+        "WriteSystemFlags",
+        "ClearMessageWindow 2",
+        "MusicCommand 2 [] 1",
+        "SetSkipMode 0",
+        "SetTextSpeed 0",
+        "SetTextMode 0",
+        "ApplyWindowState 0",
+        "SetPageLayer 0 -1 [] 0 0",
+        "SetPageLayer 1 -1 [] 0 0",
+        "SetPageLayer 2 -1 [] 0 0",
+        "SetPageLayer 3 -1 [] 0 0",
+        "SetPageLayer 4 -1 [] 0 0",
     };
-    EXPECT_EQ(value(1), 1);       // cleargame
-    EXPECT_EQ(value(6 + 2), 1);   // clearend3
-    EXPECT_EQ(value(13 + 1), 7);  // h2
+    const std::size_t from = Host.Calls.size() - expected.size();
+    EXPECT_EQ(std::vector<std::string>(Host.Calls.begin() + static_cast<long>(from), Host.Calls.end()), expected);
+    // What the flags file gets when the host writes it.
+    S->CollectSystemFlags();
+    EXPECT_EQ(S->FlagCache[kClearEnd1 + 2], 1);
+    EXPECT_EQ(S->FlagCache[kH1 + 1], 7);
 }
 
 TEST_F(Script, AnEndMarkerEndsTheGameAndReadingGoesOnAtTheFirstRecord) {
@@ -503,7 +522,7 @@ TEST_F(Script, AnEndMarkerEndsTheGameAndReadingGoesOnAtTheFirstRecord) {
     EXPECT_TRUE(S->Terminated());
     EXPECT_EQ(S->FileMode, 2);
     EXPECT_EQ(S->EndArgument, 1);
-    EXPECT_TRUE(Exists(Dir / "usr0.dat"));
+    EXPECT_EQ(Host.CallsOf("WriteSystemFlags").size(), 1u);
 
     // Met at run time, it runs the end procedure and the first record is read.
     NewScenario();

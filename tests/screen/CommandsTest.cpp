@@ -1,21 +1,67 @@
-// The graphic and system commands of scripts: how their arguments reach the
-// main window, run on the test's thread with an unstarted interpreter.
+// The graphic and system commands of scripts: the operations and arguments
+// they hand over, and what they do to a real main window's pages, run on the
+// test's thread with an unstarted interpreter.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interp/Scenario.h"
+#include "platform/Files.h"
 #include "tests/interp/InterpFixture.h"
 #include "tests/screen/ScreenFixture.h"
+#include "tests/support/TestSupport.h"
 
 using namespace screentest;
 
 namespace {
 
-struct Commands : InterpFixture {
-    TMyGraphic& Page(int n) { return *Form->Pages[n]; }
+// Scripts whose host is a real main window. The window's own interpreter
+// thread stays parked until the teardown; meanwhile the window's operations
+// act on the test's scenario (ClearPage marks it ready, and so on).
+struct Commands : ScreenFixture {
+    std::unique_ptr<Scenario> S;
+    Scenario* WindowThread = nullptr;
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        WindowThread = Form->ScenarioThread;
+        NewScenario();
+    }
+
+    void TearDown() override {
+        Form->ScenarioThread = WindowThread;
+        S.reset();
+        ScreenFixture::TearDown();
+    }
+
+    void NewScenario() {
+        S = std::make_unique<Scenario>(*Form, (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
+        Form->ScenarioThread = S.get();
+    }
+
+    void Play(const std::vector<std::string>& lines) {
+        testsupport::WriteFile(Dir / "maincon.scs", testsupport::ScriptText(lines));
+        if (S->ScriptFile) std::fclose(S->ScriptFile);
+        S->ScriptFile = OpenFile((Dir / "maincon.scs").c_str(), "rb");
+        ASSERT_NE(S->ScriptFile, nullptr);
+        ASSERT_TRUE(S->PrepareScript());
+        S->RunStatementLoop();
+    }
+
+    std::int32_t Var(const char* name) { return S->GetVariable(name); }
+};
+
+// Scripts whose hand-overs are only recorded, to read their arguments.
+struct HandedOver : InterpFixture {
     void Play(const std::vector<std::string>& lines) {
         ASSERT_TRUE(Load(lines));
         Run();
     }
 };
+
+using Calls = std::vector<std::string>;
 
 }  // namespace
 
@@ -54,19 +100,30 @@ TEST_F(Commands, LayerClearRemovesTheOverlaysOnly) {
     for (int layer = 0; layer < 9; ++layer) EXPECT_EQ(Page(7).LayerUsed[layer], 0) << layer;
 }
 
-TEST_F(Commands, EffectArgumentsAreExpressionsAndAnUnknownTypeOnlyWritesThem) {
-    FillPattern(Form->ScreenImage(), 1);
+TEST_F(HandedOver, EffectArgumentsAreExpressionsAndAnUnknownTypeOnlyStoresThem) {
     Play({
         "#int t",
         "#t = 2",
         "#graphic effect 4, 7, 5, t * 3",
+        "#graphic effect 4, 7, t + 1, t * 3",
+        "#graphic effect 0, 4, t - 2, t",
     });
-    EXPECT_EQ(Form->DstPage, 4);
-    EXPECT_EQ(Form->SrcPage, 7);
-    EXPECT_EQ(Form->EffectMode, 6);
+    EXPECT_EQ(Host.Calls, (Calls{"StoreEffectOperands 4 7 6", "CrossFade 4 7 6", "LineWipe 0 4 2"}));
+}
 
+TEST_F(Commands, AnUnknownEffectTypeStoresItsPagesForTheNextTextLine) {
+    Play({"#graphic effect 4, 7, 5, 9"});
+    EXPECT_EQ(Scr().DstPage, 4);
+    EXPECT_EQ(Scr().SrcPage, 7);
+    EXPECT_EQ(Scr().EffectMode, 9);
+    // The text display marks the last destination page for a rebuild.
+    Page(4).NeedsRebuild = false;
+    Form->ShowText("\x82\xa0");
+    EXPECT_TRUE(Page(4).NeedsRebuild);
+}
+
+TEST_F(Commands, ACrossFadeTakesItsLengthFromTheModeExpression) {
     const std::uint32_t start = Clock::GetTickCount();
-    NewScenario();
     Play({
         "#int t",
         "#t = 3",
@@ -74,37 +131,31 @@ TEST_F(Commands, EffectArgumentsAreExpressionsAndAnUnknownTypeOnlyWritesThem) {
         "#graphic effect 0, 4, t, 2 * 100",  // a cross-fade of 1600 ms: 23 steps of 66 ms
     });
     EXPECT_EQ(Clock::GetTickCount() - start, 23u * 66);
-    EXPECT_EQ(Form->EffectMode, 200);
+    EXPECT_EQ(Scr().EffectMode, 200);
 }
 
-TEST_F(Commands, ScrollReadsItsAxisStepAndOptionalArea) {
+TEST_F(HandedOver, ScrollReadsItsAxisStepAndOptionalArea) {
     struct Case {
         const char* line;
-        int axis, step;
-        TRect area;
+        const char* call;
     };
     const Case cases[] = {
-        {"#graphic scroll 0 4 slide - 3", 1, -3, TRect{-1, -1, -1, -1}},
-        {"#graphic scroll 0 4 tilt 2", 0, 2, TRect{-1, -1, -1, -1}},
-        {"#graphic scroll 0 4 TILT 2 7", 0, 2, TRect{-1, -1, -1, -1}},
-        {"#graphic scroll 0 4 tilt 2 10 20 300 400", 0, 2, TRect{10, 20, 300, 400}},
-        {"#graphic scroll 0 4 slide - 1 0 100 640 200", 1, -1, TRect{0, 100, 640, 200}},
-        {"#graphic scroll 0 4 sideways 4", 0, 4, TRect{-1, -1, -1, -1}},
+        {"#graphic scroll 0 4 slide - 3", "ScrollPicture 0 4 1 -3 -1 -1 -1 -1"},
+        {"#graphic scroll 0 4 tilt 2", "ScrollPicture 0 4 0 2 -1 -1 -1 -1"},
+        {"#graphic scroll 0 4 TILT 2 7", "ScrollPicture 0 4 0 2 -1 -1 -1 -1"},
+        {"#graphic scroll 0 4 tilt 2 10 20 300 400", "ScrollPicture 0 4 0 2 10 20 300 400"},
+        {"#graphic scroll 0 4 slide - 1 0 100 640 200", "ScrollPicture 0 4 1 -1 0 100 640 200"},
+        {"#graphic scroll 0 4 sideways 4", "ScrollPicture 0 4 0 4 -1 -1 -1 -1"},
     };
     for (const Case& c : cases) {
         NewScenario();
-        Form->ScrollArea = TRect{5, 5, 5, 5};
         Play({c.line});
-        EXPECT_EQ(Form->ScrollAxis, c.axis) << c.line;
-        EXPECT_EQ(Form->ScrollStep, c.step) << c.line;
-        EXPECT_EQ(Form->ScrollArea, c.area) << c.line;
-        EXPECT_EQ(Form->DstPage, 0);
-        EXPECT_EQ(Form->SrcPage, 4);
+        EXPECT_EQ(Host.Calls, Calls{c.call}) << c.line;
     }
 }
 
 TEST_F(Commands, CaptionsStartAtEightPixelColumnsOrCentred) {
-    Form->SkipMode = 1;  // one present per caption
+    Form->Pace.SkipMode = 1;  // one present per caption
     struct Case {
         const char* line;
         TRect presented;
@@ -124,20 +175,21 @@ TEST_F(Commands, CaptionsStartAtEightPixelColumnsOrCentred) {
 }
 
 TEST_F(Commands, PageMakesAPageAViewOfAnotherPagesPicture) {
-    Form->PageRects[4] = TRect{0, 0, 100, 100};
+    ::Screen& s = Scr();
+    s.PageRects[4] = TRect{0, 0, 100, 100};
     Play({
         "#graphic page 6, 4, 10, 20, 30, 40",
         "#graphic page 7, 4, 0, 0, 100, 500",  // beyond the picture: cut to page 4's area
         "#graphic page 5, 4, 0, 0, 70, 300",   // inside the picture: kept
         "#graphic page 3, 0, 0, 0, 80, 480",
     });
-    EXPECT_EQ(Form->PageRects[6], (TRect{80, 20, 320, 60}));
-    EXPECT_EQ(Form->Pages[6], Form->Images[1].get());
-    EXPECT_EQ(Form->PageOnWindow[6], 0);
-    EXPECT_EQ(Form->PageRects[7], (TRect{0, 0, 100, 100}));
-    EXPECT_EQ(Form->PageRects[5], (TRect{0, 0, 560, 300}));
-    EXPECT_EQ(Form->Pages[3], Form->Images[0].get());
-    EXPECT_EQ(Form->PageOnWindow[3], 1);
+    EXPECT_EQ(s.PageRects[6], (TRect{80, 20, 320, 60}));
+    EXPECT_EQ(s.Pages[6], s.Images[1].get());
+    EXPECT_EQ(s.PageOnWindow[6], 0);
+    EXPECT_EQ(s.PageRects[7], (TRect{0, 0, 100, 100}));
+    EXPECT_EQ(s.PageRects[5], (TRect{0, 0, 560, 300}));
+    EXPECT_EQ(s.Pages[3], s.Images[0].get());
+    EXPECT_EQ(s.PageOnWindow[3], 1);
 }
 
 TEST_F(Commands, BlockCopiesAndClearsReachThePages) {
@@ -156,42 +208,39 @@ TEST_F(Commands, BlockCopiesAndClearsReachThePages) {
 }
 
 TEST_F(Commands, ClsClearsTheMessageWindowAndMarksTheScreenReady) {
-    FillPattern(Form->MaskImage(), 3);
+    FillPattern(Scr().MaskImage(), 3);
     TMyGraphic before;
     before.SetSize(640, 480);
-    before.Canvas.CopyRect(TRect{0, 0, 640, 480}, Form->MaskImage().Canvas, TRect{0, 0, 640, 480});
+    before.Canvas.CopyRect(TRect{0, 0, 640, 480}, Scr().MaskImage().Canvas, TRect{0, 0, 640, 480});
     Play({"#cls"});
     EXPECT_EQ(S->ScreenReady, 1);
-    EXPECT_TRUE(SamePixels(Form->MaskImage(), before));
+    EXPECT_TRUE(SamePixels(Scr().MaskImage(), before));
 }
 
-TEST_F(Commands, NamesAreCutToTheirMembers) {
-    Play({
-        "#graphic draw 4 \"" + std::string(120, 'p') + ".gsa\"",
-        "#music load \"abcdefghijklmnopqrstu\"",
-    });
+TEST_F(Commands, PictureNamesAreCutToTheLayerName) {
+    Play({"#graphic draw 4 \"" + std::string(120, 'p') + ".gsa\""});
     EXPECT_EQ(std::string(Page(4).LayerName[0]), std::string(13, 'p'));
-    EXPECT_STREQ(Form->RequestName, "abcdefghijklmno");
-    EXPECT_EQ(Form->RequestKind, 0);
 }
 
-TEST_F(Commands, MusicAndSceneCommandsHandTheirArgumentsOver) {
+TEST_F(HandedOver, MusicNamesAreCutToFifteenBytes) {
+    Play({"#music load \"abcdefghijklmnopqrstu\""});
+    EXPECT_EQ(Host.Calls, Calls{"MusicCommand 0 [abcdefghijklmno] 0"});
+}
+
+TEST_F(HandedOver, MusicAndSceneCommandsHandTheirArgumentsOver) {
     Play({"#music off 3", "#call 4"});
-    EXPECT_EQ(Form->RequestKind, 2);
-    EXPECT_EQ(Form->RequestTime, 3);
-    EXPECT_STREQ(Form->RequestName, "");
-    EXPECT_EQ(Form->CaptionX, 4);
+    EXPECT_EQ(Host.Calls, (Calls{"MusicCommand 2 [] 3", "PlayCallScene 4"}));
     NewScenario();
-    Form->RequestKind = 9;
     Play({"#music effect 12"});
-    EXPECT_EQ(Form->RequestKind, 9) << "no such effect: nothing handed over";
+    EXPECT_TRUE(Host.Calls.empty()) << "no such effect: nothing handed over";
     Play({"#music effect 1"});
-    EXPECT_EQ(Form->RequestKind, 1);
+    EXPECT_EQ(Host.Calls, (Calls{"SoundCommand 0 [Canvas.wav]", "SoundCommand 1 []"}));
 }
 
 TEST_F(Commands, OutOfRangePagesAndLayersAreIgnored) {
-    const TRect rects[8] = {Form->PageRects[0], Form->PageRects[1], Form->PageRects[2], Form->PageRects[3],
-                            Form->PageRects[4], Form->PageRects[5], Form->PageRects[6], Form->PageRects[7]};
+    const ::Screen& s = Scr();
+    const TRect rects[8] = {s.PageRects[0], s.PageRects[1], s.PageRects[2], s.PageRects[3],
+                            s.PageRects[4], s.PageRects[5], s.PageRects[6], s.PageRects[7]};
     Play({
         "#graphic draw 8 \"x.gsa\"",
         "#graphic layer 4 8 \"x.gsa\" 0 0",
@@ -201,26 +250,26 @@ TEST_F(Commands, OutOfRangePagesAndLayersAreIgnored) {
         "#graphic copy 0 9",
         "#graphic scroll 0 9 tilt 1",
     });
-    for (auto& image : Form->Images)
+    for (auto& image : s.Images)
         for (int layer = 0; layer < 9; ++layer) EXPECT_EQ(image->LayerUsed[layer], 0);
-    for (int p = 0; p < 8; ++p) EXPECT_EQ(Form->PageRects[p], rects[p]) << p;
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(s.PageRects[p], rects[p]) << p;
     EXPECT_EQ(Page(4).LayerOpacity[8], -1);
 }
 
 TEST_F(Commands, KeySenseInSkipModeSetsTheVariableAtOnce) {
-    Form->SkipMode = 1;
+    Form->Pace.SkipMode = 1;
     Play({"#int k", "#key sense k"});
     EXPECT_EQ(Var("k"), 1);
 }
 
-TEST_F(Commands, StartMenuFollowsTheTitleChoice) {
+TEST_F(HandedOver, StartMenuFollowsTheTitleChoice) {
     const std::vector<std::string> script = {
         "#int a", "#int b", "#startmenu", "#a = 1", "#:STAFFROOM", "#b = 1",
     };
     S->EndArgument = 7;
     S->TitleChoice = 1;
     Play(script);
-    EXPECT_EQ(Form->RequestKind, 7);
+    EXPECT_EQ(Host.CallsOf("ShowTitleMenu"), Calls{"ShowTitleMenu 7"});
     EXPECT_EQ(S->EndArgument, 0);
     EXPECT_EQ(Var("a"), 0);
     EXPECT_EQ(Var("b"), 1);

@@ -13,6 +13,7 @@
 #include "app/MainForm.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "screen/Screen.h"
 #include "tests/support/TestSupport.h"
 #include "text/MessageWindow.h"
 
@@ -64,7 +65,8 @@ protected:
     }
 
     TMainForm& F() { return *Form; }
-    TMyGraphic& Page(int n) { return *Form->Pages[n]; }
+    ::Screen& Scr() { return *Form->Screen; }
+    TMyGraphic& Page(int n) { return *Form->Screen->Pages[n]; }
     // Writes a file into the game's picture folder.
     void WritePicture(const std::string& name, const std::string& bytes) const;
     // Records names as the layers of a built picture (nothing to rebuild).

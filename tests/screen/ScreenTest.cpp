@@ -3,7 +3,7 @@
 // speed test.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <functional>
 
 #include "interp/Scenario.h"
 #include "platform/Encoding.h"
@@ -22,7 +22,7 @@ int Count(const std::string& text, const std::string& what) {
 // A digest of every picture and the window, to see that nothing changed.
 std::string Snapshot(TMainForm& f) {
     std::string s;
-    for (auto& image : f.Images) s.append(reinterpret_cast<const char*>(image->Bits()), image->BitsSize());
+    for (auto& image : f.Screen->Images) s.append(reinterpret_cast<const char*>(image->Bits()), image->BitsSize());
     s.append(reinterpret_cast<const char*>(f.WindowBitmap().Bits()), f.WindowBitmap().BitsSize());
     return s;
 }
@@ -34,42 +34,38 @@ class PageModel : public ScreenFixture {};
 TEST_F(PageModel, PagesStartOnTheirPicturesWithOnlyTheScreenOnTheWindow) {
     const int expected[8] = {0, 0, 3, 3, 1, 2, 3, 4};
     for (int p = 0; p < 8; ++p) {
-        EXPECT_EQ(F().Pages[p], F().Images[expected[p]].get()) << p;
-        EXPECT_EQ(F().PageOnWindow[p], p == 0 ? 1 : 0) << p;
-        EXPECT_EQ(F().PageRects[p], (TRect{0, 0, 640, 480})) << p;
+        EXPECT_EQ(Scr().Pages[p], Scr().Images[expected[p]].get()) << p;
+        EXPECT_EQ(Scr().PageOnWindow[p], p == 0 ? 1 : 0) << p;
+        EXPECT_EQ(Scr().PageRects[p], (TRect{0, 0, 640, 480})) << p;
     }
 }
 
 TEST_F(PageModel, EveryCopyToTheWindowLandsAtTheDisplayOffsetButCopiesBetweenPicturesDoNot) {
     F().SetClientSize(800, 600);
-    F().OffsetX = 80;
-    F().OffsetY = 60;
+    Scr().OffsetX = 80;
+    Scr().OffsetY = 60;
     FillPattern(F().ScreenImage(), 1);
     F().Present(F().ScreenImage(), TRect{10, 20, 30, 40});
     EXPECT_TRUE(SamePixelsAt(F().WindowBitmap(), TRect{90, 80, 110, 100}, F().ScreenImage(), TRect{10, 20, 30, 40}));
     EXPECT_EQ(Pixel(F().WindowBitmap(), 89, 80), 0u);
-    EXPECT_EQ(F().ToWindowRect(TRect{0, 0, 640, 480}), (TRect{80, 60, 720, 540}));
+    EXPECT_EQ(Scr().ToWindowRect(TRect{0, 0, 640, 480}), (TRect{80, 60, 720, 540}));
 
     FillPattern(Page(4), 2);
-    F().DstPage = 5;
-    F().SrcPage = 4;
-    F().CopyPage();
+    Scr().CopyPage(5, 4);
     EXPECT_TRUE(SamePixels(Page(5), Page(4)));
 }
 
 TEST_F(PageModel, RepaintServesTheWindowFromTheScreenPicture) {
     FillPattern(F().ScreenImage(), 3);
-    F().RepaintWindow();
+    Scr().RepaintWindow();
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
 }
 
 TEST_F(PageModel, CopyPageCopiesTheActiveRectanglesStretchingAndTakesTheLayers) {
     FillPattern(Page(4), 4);
     RecordLayers(Page(4), {"base.gsa", "over.gsa"});
-    F().PageRects[4] = TRect{0, 0, 320, 240};
-    F().DstPage = 0;
-    F().SrcPage = 4;
-    F().CopyPage();
+    Scr().PageRects[4] = TRect{0, 0, 320, 240};
+    Scr().CopyPage(0, 4);
     // Each source pixel became a 2 x 2 block.
     EXPECT_EQ(Pixel(F().ScreenImage(), 0, 0), Pixel(Page(4), 0, 0));
     EXPECT_EQ(Pixel(F().ScreenImage(), 1, 1), Pixel(Page(4), 0, 0));
@@ -82,9 +78,7 @@ TEST_F(PageModel, CopyPageCopiesTheActiveRectanglesStretchingAndTakesTheLayers) 
 TEST_F(PageModel, CopyPageBetweenPagesSharingAPictureCopiesItOntoItself) {
     FillPattern(Page(2), 5);
     const std::string before = Snapshot(F());
-    F().DstPage = 2;
-    F().SrcPage = 3;
-    F().CopyPage();
+    Scr().CopyPage(2, 3);
     EXPECT_EQ(Snapshot(F()), before);
 }
 
@@ -92,25 +86,27 @@ class CopyBlockTest : public ScreenFixture {};
 
 TEST_F(CopyBlockTest, DestinationYCountsFromTheBottomEdge) {
     FillPattern(Page(4), 6);
-    F().DstPage = 0;
-    F().SrcPage = 4;
-    F().BlockDstX = 100;
-    F().BlockDstY = 0;
-    F().BlockSrcX = 10;
-    F().BlockSrcY = 20;
-    F().BlockWidth = 50;
-    F().BlockHeight = 100;
+    // Through the window's hand-over, whose fields must reach the right operands.
+    BlockCopy block;
+    block.Dst = 0;
+    block.DstX = 100;
+    block.DstY = 0;
+    block.Src = 4;
+    block.SrcX = 10;
+    block.SrcY = 20;
+    block.Width = 50;
+    block.Height = 100;
     testing::internal::CaptureStderr();
-    F().CopyBlock();
+    F().CopyBlock(block);
     EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), 0);
     EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{100, 380, 150, 480}, Page(4), TRect{10, 20, 60, 120}));
     EXPECT_EQ(Pixel(F().ScreenImage(), 100, 379), 0u);
     EXPECT_EQ(Pixel(F().ScreenImage(), 99, 400), 0u);
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
 
-    F().BlockDstY = 200;
-    F().DstPage = 5;  // not on the window
-    F().CopyBlock();
+    block.DstY = 200;
+    block.Dst = 5;  // not on the window
+    F().CopyBlock(block);
     EXPECT_TRUE(SamePixelsAt(Page(5), TRect{100, 180, 150, 280}, Page(4), TRect{10, 20, 60, 120}));
 }
 
@@ -129,29 +125,15 @@ TEST_F(CopyBlockTest, EachFaultyRectangleIsReportedOnceAndTheInsidePartIsStillCo
     for (const Case& c : cases) {
         FillPattern(Page(4), 7);
         F().ScreenImage().Fill(0);
-        F().DstPage = 0;
-        F().SrcPage = 4;
-        F().BlockDstX = c.dx;
-        F().BlockDstY = c.dy;
-        F().BlockSrcX = c.sx;
-        F().BlockSrcY = c.sy;
-        F().BlockWidth = c.w;
-        F().BlockHeight = c.h;
         testing::internal::CaptureStderr();
-        F().CopyBlock();
+        Scr().CopyBlock(0, c.dx, c.dy, 4, c.sx, c.sy, c.w, c.h);
         EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), c.messages) << c.dx << "," << c.sy;
     }
     // The last faulty-destination case: its part inside the screen arrived.
     FillPattern(Page(4), 8);
     F().ScreenImage().Fill(0);
-    F().BlockDstX = 600;
-    F().BlockDstY = 0;
-    F().BlockSrcX = 0;
-    F().BlockSrcY = 0;
-    F().BlockWidth = 100;
-    F().BlockHeight = 10;
     testing::internal::CaptureStderr();
-    F().CopyBlock();
+    Scr().CopyBlock(0, 600, 0, 4, 0, 0, 100, 10);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{600, 470, 640, 480}, Page(4), TRect{0, 0, 40, 10}));
 }
@@ -159,38 +141,29 @@ TEST_F(CopyBlockTest, EachFaultyRectangleIsReportedOnceAndTheInsidePartIsStillCo
 TEST_F(CopyBlockTest, KeepsTheDestinationLayers) {
     RecordLayers(F().ScreenImage(), {"kept.gsa"});
     RecordLayers(Page(4), {"other.gsa"});
-    F().DstPage = 0;
-    F().SrcPage = 4;
-    F().BlockWidth = F().BlockHeight = 10;
-    F().CopyBlock();
+    Scr().CopyBlock(0, 0, 0, 4, 0, 0, 10, 10);
     EXPECT_STREQ(F().ScreenImage().LayerName[0], "kept.gsa");
 }
 
 class ClearPageTest : public ScreenFixture {};
 
 TEST_F(ClearPageTest, PageThreeClearsOnlyTheMessageWindow) {
-    FillPattern(F().MaskImage(), 9);
+    FillPattern(Scr().MaskImage(), 9);
     const std::string before = Snapshot(F());
-    F().DstPage = 3;
-    F().ClearColour = 0xFF0000;
-    F().ClearPage();
+    Scr().ClearPage(3, 0xFF0000);
     EXPECT_EQ(Snapshot(F()), before);
 }
 
 TEST_F(ClearPageTest, OtherPagesDropTheirLayersAndTakeTheColour) {
-    RecordLayers(F().MaskImage(), {"a.gsa", "b.gsa"});
-    F().DstPage = 6;
-    F().ClearColour = 0x123456;
-    F().ClearPage();
-    EXPECT_EQ(Pixel(F().MaskImage(), 0, 0), 0x123456u);
-    EXPECT_EQ(Pixel(F().MaskImage(), 639, 479), 0x123456u);
-    EXPECT_TRUE(F().MaskImage().GetEmpty());
+    RecordLayers(Scr().MaskImage(), {"a.gsa", "b.gsa"});
+    F().ClearPage(6, 0x123456);
+    EXPECT_EQ(Pixel(Scr().MaskImage(), 0, 0), 0x123456u);
+    EXPECT_EQ(Pixel(Scr().MaskImage(), 639, 479), 0x123456u);
+    EXPECT_TRUE(Scr().MaskImage().GetEmpty());
     EXPECT_EQ(Pixel(F().WindowBitmap(), 0, 0), 0u) << "page 6 is not on the window";
     EXPECT_EQ(F().ScenarioThread->ScreenReady, 0);
 
-    F().DstPage = 0;
-    F().ClearColour = 0x0000FF;
-    F().ClearPage();
+    F().ClearPage(0, 0x0000FF);
     EXPECT_EQ(Pixel(F().WindowBitmap(), 320, 240), 0x0000FFu);
     EXPECT_EQ(F().ScreenImage().Bits()[0], 0xFF) << "blue is the first byte in memory";
     EXPECT_EQ(F().ScenarioThread->ScreenReady, 1);
@@ -206,58 +179,41 @@ protected:
 
 TEST_F(LoadPageTest, APictureForPageOneIsOnlyRecordedUntilPageOneIsASource) {
     FillPattern(F().ScreenImage(), 10);
-    F().RepaintWindow();
+    Scr().RepaintWindow();
     const std::string before = Snapshot(F());
-    F().DstPage = 1;
-    std::strcpy(F().RequestFile, "pic.bmp");
-    F().LoadPage();
+    Scr().LoadPage(1, "pic.bmp");
     EXPECT_EQ(Snapshot(F()), before);
     EXPECT_STREQ(F().ScreenImage().LayerName[0], "pic.bmp");
     EXPECT_EQ(F().ScreenImage().LayerUsed[0], 1);
     EXPECT_TRUE(F().ScreenImage().NeedsRebuild);
 
-    F().DstPage = 4;
-    F().SrcPage = 1;
-    F().CopyPage();
+    Scr().CopyPage(4, 1);
     EXPECT_EQ(Pixel(F().ScreenImage(), 5, 7), 5u * 256 + 7);
     EXPECT_EQ(Pixel(Page(4), 5, 7), 5u * 256 + 7);
     EXPECT_NE(Pixel(F().WindowBitmap(), 5, 7), 5u * 256 + 7) << "page 4 is not on the window";
 }
 
 TEST_F(LoadPageTest, APictureForTheScreenIsDrawnAndShownAtOnce) {
-    F().DstPage = 0;
-    std::strcpy(F().RequestFile, "pic.bmp");
-    F().LoadPage();
+    Scr().LoadPage(0, "pic.bmp");
     EXPECT_EQ(Pixel(F().WindowBitmap(), 100, 200), 100u * 256 + 200);
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
 }
 
 TEST_F(LoadPageTest, LayersAreSetRemovedAndGivenTheirOpacity) {
     TMyGraphic& p = Page(4);
-    F().DstPage = 4;
-    std::strcpy(F().RequestFile, "over.gsa");
-    for (int layer : {2, 3, 8}) {
-        F().SrcPage = layer;
-        F().CaptionX = -5;
-        F().CaptionY = 7;
-        F().SetPageLayer();
-    }
+    for (int layer : {2, 3, 8}) Scr().SetPageLayer(4, layer, "over.gsa", -5, 7);
     EXPECT_EQ(p.LayerUsed[2], 1);
     EXPECT_EQ(p.LayerX[2], -5);
     EXPECT_EQ(p.LayerY[3], 7);
     EXPECT_EQ(p.LayerUsed[8], 0) << "script layers end at 7";
 
-    F().SrcPage = 2;
-    F().CaptionX = 128;
-    F().SetPageLayerOpacity();
+    Scr().SetPageLayerOpacity(4, 2, 128);
     EXPECT_EQ(p.LayerOpacity[2], 128);
 
-    F().RequestFile[0] = 0;
-    F().SetPageLayer();
+    Scr().SetPageLayer(4, 2, "", 128, 7);
     EXPECT_EQ(p.LayerUsed[2], 0);
     EXPECT_EQ(p.LayerUsed[3], 1);
-    F().SrcPage = -1;
-    F().SetPageLayer();
+    Scr().SetPageLayer(4, -1, "", 128, 7);
     EXPECT_EQ(p.LayerUsed[3], 0);
 }
 
@@ -265,9 +221,8 @@ class ClickMapTest : public ScreenFixture {};
 
 TEST_F(ClickMapTest, ARegionClickReadsTheMapUnderItAtTheDisplayOffset) {
     WritePicture("map.bmp", Bmp4(640, 480, [](int x, int y) { return x < 320 ? (y < 240 ? 1 : 0) : 7 + (x & 1); }));
-    std::strcpy(F().RequestFile, "map.bmp");
     F().ClickedRegion = 9;
-    F().LoadClickMap();
+    F().LoadClickMap("map.bmp");
     EXPECT_EQ(F().RegionWait, 1);
     EXPECT_EQ(F().ClickedRegion, 0);
     EXPECT_EQ(F().ClickMapRegion(10, 10), 1);
@@ -280,15 +235,13 @@ TEST_F(ClickMapTest, ARegionClickReadsTheMapUnderItAtTheDisplayOffset) {
 
 TEST_F(ClickMapTest, AMapThatCannotBeReadIsReportedAndLeavesNoRegions) {
     WritePicture("old.bmp", Bmp4(64, 64, [](int, int) { return 5; }));
-    std::strcpy(F().RequestFile, "old.bmp");
-    F().LoadClickMap();
+    F().LoadClickMap("old.bmp");
     ASSERT_EQ(F().ClickMapRegion(1, 1), 5);
 
     WritePicture("deep.bmp", Bmp24(8, 8, [](int, int) { return 0xFFFFFFu; }));
     for (const char* name : {"none.bmp", "deep.bmp"}) {
-        std::strcpy(F().RequestFile, name);
         testing::internal::CaptureStderr();
-        F().LoadClickMap();
+        F().LoadClickMap(name);
         EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << name;
         EXPECT_EQ(F().RegionWait, 1);
         EXPECT_EQ(F().ClickMapRegion(1, 1), 0) << name;
@@ -302,20 +255,15 @@ protected:
 };
 
 TEST_F(CaptionTest, CellsAdvanceByEightAndSeventeenWithADelayAfterEachCharacter) {
-    std::strcpy(F().RequestText, kText);
-    F().CaptionX = 40;
-    F().CaptionY = 100;
-    F().CharDelay = 18;
+    F().Pace.CharDelay = 18;
     WindowLog log(F());
     const std::uint32_t start = Clock::GetTickCount();
-    F().TypeCaption();
+    Scr().TypeCaption(0, 40, 100, kText);
     EXPECT_EQ(Clock::GetTickCount() - start, 3u * 18);
     ASSERT_EQ(log.Changes.size(), 3u);
     EXPECT_EQ(log.Changes[0], (TRect{40, 100, 57, 117}));
     EXPECT_EQ(log.Changes[1], (TRect{48, 100, 65, 117}));
     EXPECT_EQ(log.Changes[2], (TRect{65, 100, 82, 117}));
-    EXPECT_EQ(F().CaptionX, 0);
-    EXPECT_EQ(F().CaptionY, 0);
     EXPECT_EQ(F().ScreenImage().LayerUsed[0], 0) << "captions are no layer";
 }
 
@@ -333,15 +281,12 @@ TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
         {90, false, true, 0, 1},
     };
     for (const Case& c : cases) {
-        std::strcpy(F().RequestText, kText);
-        F().CaptionX = 40;
-        F().CaptionY = 100;
-        F().CharDelay = c.delay;
-        F().FastText = c.fast;
-        F().SkipMode = c.skip;
+        F().Pace.CharDelay = c.delay;
+        F().Pace.FastText = c.fast;
+        F().Pace.SkipMode = c.skip;
         WindowLog log(F());
         const std::uint32_t start = Clock::GetTickCount();
-        F().TypeCaption();
+        Scr().TypeCaption(0, 40, 100, kText);
         EXPECT_EQ(Clock::GetTickCount() - start, c.total) << c.delay;
         ASSERT_EQ(log.Changes.size(), c.presents);
         if (c.skip) {
@@ -352,11 +297,8 @@ TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
 
 TEST_F(CaptionTest, TextIsDrawnWhiteOnAnOpaqueBlackCell) {
     F().ScreenImage().Fill(0x0000FF);
-    std::strcpy(F().RequestText, "\x82\xa0");  // あ
-    F().CaptionX = 100;
-    F().CaptionY = 50;
-    F().SkipMode = 1;
-    F().TypeCaption();
+    F().Pace.SkipMode = 1;
+    Scr().TypeCaption(0, 100, 50, "\x82\xa0");  // あ
     int white = 0, black = 0;
     for (int y = 50; y < 66; ++y)
         for (int x = 100; x < 116; ++x) {
@@ -373,7 +315,7 @@ TEST_F(CaptionTest, TextIsDrawnWhiteOnAnOpaqueBlackCell) {
 }
 
 TEST_F(PageModel, SpeedTestShowsSixteenGreysAndMeasuresThem) {
-    RecordLayers(*F().Images[1], {"x.gsa"});
+    RecordLayers(*Scr().Images[1], {"x.gsa"});
     F().SystemScreenActive = 1;
     WindowLog log(F());
     std::vector<std::uint32_t> greys;
@@ -383,34 +325,67 @@ TEST_F(PageModel, SpeedTestShowsSixteenGreysAndMeasuresThem) {
                                                  0x60606,  0x70707,  0x70707,  0x60606, 0x50505, 0x40404,
                                                  0x30303,  0x20202,  0x10101,  0};
     EXPECT_EQ(greys, expected);
-    EXPECT_GE(F().SpeedTestTime, 0);
+    EXPECT_GE(Scr().SpeedTestTime, 0);
     EXPECT_EQ(F().SystemScreenActive, 0);
-    EXPECT_EQ(F().Images[1]->LayerUsed[0], 0);
+    EXPECT_EQ(Scr().Images[1]->LayerUsed[0], 0);
 }
 
 TEST_F(PageModel, OutOfRangePagesAreIgnored) {
     FillPattern(F().ScreenImage(), 11);
     FillPattern(Page(4), 12);
     const std::string before = Snapshot(F());
-    using Op = void (TMainForm::*)();
-    const Op pageOps[] = {&TMainForm::ClearPage, &TMainForm::LoadPage, &TMainForm::SetPageLayer,
-                          &TMainForm::SetPageLayerOpacity};
-    const Op copyOps[] = {&TMainForm::CopyPage,  &TMainForm::CopyBlock,  &TMainForm::LineWipe,
-                          &TMainForm::PatternDissolve, &TMainForm::ColourFade, &TMainForm::CrossFade,
-                          &TMainForm::MaskWipe,  &TMainForm::ScrollPicture};
-    auto run = [&](Op op, int dst, int src) {
-        F().DstPage = dst;
-        F().SrcPage = src;
-        F().BlockWidth = F().BlockHeight = 10;
-        std::strcpy(F().RequestFile, "none.bmp");
-        (F().*op)();
+    const ::Screen& screen = Scr();
+    TMyGraphic* const pages[8] = {screen.Pages[0], screen.Pages[1], screen.Pages[2], screen.Pages[3],
+                                  screen.Pages[4], screen.Pages[5], screen.Pages[6], screen.Pages[7]};
+    // Through the window's hand-overs, as the interpreter reaches them.
+    ScenarioHost& host = F();
+    using PageOp = std::function<void(int)>;
+    using CopyOp = std::function<void(int, int)>;
+    const PageOp pageOps[] = {
+        [&](int p) { host.ClearPage(p, 0xFFFFFF); },
+        [&](int p) { host.LoadPage(p, "none.bmp"); },
+        [&](int p) { host.SetPageLayer(p, 0, "none.bmp", 0, 0); },
+        [&](int p) { host.SetPageLayerOpacity(p, 0, 0); },
+    };
+    const CopyOp copyOps[] = {
+        [&](int d, int s) { host.CopyPage(d, s); },
+        [&](int d, int s) {
+            BlockCopy b;
+            b.Dst = d;
+            b.Src = s;
+            b.Width = b.Height = 10;
+            host.CopyBlock(b);
+        },
+        [&](int d, int s) { host.LineWipe(d, s, 0); },
+        [&](int d, int s) { host.PatternDissolve(d, s, 0); },
+        [&](int d, int s) { host.ColourFade(d, s, 0); },
+        [&](int d, int s) { host.CrossFade(d, s, 0); },
+        [&](int d, int s) { host.MaskWipe(d, s, 0); },
+        [&](int d, int s) {
+            ScrollRequest r;
+            r.Dst = d;
+            r.Src = s;
+            r.Step = 1;
+            host.ScrollPicture(r);
+        },
+        [&](int d, int s) {
+            PageView v;
+            v.Page = d;
+            v.Source = s;
+            v.Width = v.Height = 10;
+            host.SetPageView(v);
+        },
     };
     for (int bad : {8, -1, 1000000, -2147483647 - 1}) {
-        for (Op op : pageOps) run(op, bad, 0);
-        for (Op op : copyOps) {
-            run(op, bad, 4);
-            run(op, 0, bad);
+        for (const PageOp& op : pageOps) op(bad);
+        for (const CopyOp& op : copyOps) {
+            op(bad, 4);
+            op(0, bad);
         }
     }
     EXPECT_EQ(Snapshot(F()), before);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(screen.Pages[p], pages[p]) << p;
+        EXPECT_EQ(screen.PageRects[p], (TRect{0, 0, 640, 480})) << p;
+    }
 }

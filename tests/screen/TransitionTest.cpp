@@ -10,16 +10,19 @@ using namespace screentest;
 
 namespace {
 
-void RunEffect(TMainForm& f, int type) {
+void RunEffect(::Screen& s, int type, int dst, int src, int mode) {
     switch (type) {
-    case 0: f.LineWipe(); break;
-    case 1: f.PatternDissolve(); break;
-    case 2: f.ColourFade(); break;
-    case 3: f.CrossFade(); break;
-    case 4: f.MaskWipe(); break;
+    case 0: s.LineWipe(dst, src, mode); break;
+    case 1: s.PatternDissolve(dst, src, mode); break;
+    case 2: s.ColourFade(dst, src, mode); break;
+    case 3: s.CrossFade(dst, src, mode); break;
+    case 4: s.MaskWipe(dst, src, mode); break;
     default: break;
     }
 }
+
+// The whole screen as a scroll's area.
+const TRect kWholeScreen{-1, -1, -1, -1};
 
 // Byte c of the pixel at column x, row r counted up from the bottom line.
 int ByteUp(const TBitmap& b, int x, int r, int c) { return b.Bits()[static_cast<std::size_t>(r) * b.Stride() + x * 3 + c]; }
@@ -52,14 +55,14 @@ protected:
         ScreenFixture::SetUp();
         FillPattern(F().ScreenImage(), 1);
         RecordLayers(F().ScreenImage(), {"a.gsa"});
-        F().RepaintWindow();
+        Scr().RepaintWindow();
         A.SetSize(640, 480);
         A.Canvas.CopyRect(TRect{0, 0, 640, 480}, F().ScreenImage().Canvas, TRect{0, 0, 640, 480});
         FillPattern(Page(4), 2);
         RecordLayers(Page(4), {"b.gsa"});
-        F().DstPage = 0;
-        F().SrcPage = 4;
     }
+    // Transition type 0..4 from page 4 onto the screen.
+    void Effect(int type, int mode) { RunEffect(Scr(), type, 0, 4, mode); }
     TMyGraphic A;  // what the window showed at the start
 };
 
@@ -77,12 +80,11 @@ TEST_F(Transition, EachTypeKeepsItsScheduleAndEndsOnTheSourcePicture) {
     for (int pause : {0, 90}) {
         for (const Case& c : cases) {
             Restart();
-            F().PageRects[0] = TRect{0, c.top, 640, c.bottom};
-            F().EffectMode = c.mode;
-            F().EffectPause = pause;
+            Scr().PageRects[0] = TRect{0, c.top, 640, c.bottom};
+            Scr().EffectPause = pause;
             F().MessageWindow->DisplayState = pause ? 1 : 0;  // bit 0 set: the pause is kept
             const std::uint32_t start = Clock::GetTickCount();
-            RunEffect(F(), c.type);
+            Effect(c.type, c.mode);
             const std::string what = "type " + std::to_string(c.type) + " mode " + std::to_string(c.mode);
             EXPECT_EQ(Clock::GetTickCount() - start, c.total + pause) << what;
             if (c.top == 0 && c.bottom == 480) {
@@ -107,10 +109,9 @@ TEST_F(Transition, LineWipeDrawsItsRowsInEachModesOrder) {
     };
     for (const Case& c : cases) {
         Restart();
-        F().PageRects[0] = TRect{0, 0, 640, c.rows};
-        F().EffectMode = c.mode;
+        Scr().PageRects[0] = TRect{0, 0, 640, c.rows};
         WindowLog log(F());
-        F().LineWipe();
+        Scr().LineWipe(0, 4, c.mode);
         ASSERT_EQ(log.Changes.size(), static_cast<std::size_t>(c.rows)) << c.mode;
         std::set<int> rows;
         for (std::size_t i = 0; i < log.Changes.size(); ++i) {
@@ -127,17 +128,16 @@ TEST_F(Transition, LineWipeDrawsItsRowsInEachModesOrder) {
 }
 
 TEST_F(Transition, LineWipeOntoAPageOffTheWindowLeavesTheWindowAlone) {
-    F().DstPage = 7;
     RecordLayers(Page(7), {"seven.gsa"});
     WindowLog log(F());
-    F().LineWipe();
+    Scr().LineWipe(7, 4, 0);
     EXPECT_TRUE(log.Changes.empty());
     EXPECT_TRUE(SamePixels(Page(7), Page(4)));
     EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << "the screen picture still receives B";
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), A));
 }
 
-TEST(DitherMatrices, HoldTheDocumentedOrders) {
+TEST(DitherMatrices, HoldTheirStepOrders) {
     const auto& m = ScreenSteps::DitherMatrices;
     for (int r = 0; r < 16; ++r)
         for (int x = 0; x < 16; ++x) {
@@ -156,9 +156,8 @@ TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenStep
     for (int mode = 0; mode < 4; ++mode) {
         Restart();
         F().ScreenImage().Fill(0);
-        F().RepaintWindow();
+        Scr().RepaintWindow();
         Page(4).Fill(0xFFFFFF);
-        F().EffectMode = mode;
         WindowLog log(F());
         std::vector<std::vector<std::uint8_t>> frames;  // the first blue byte of each pixel, per frame
         log.Probe = [&] {
@@ -167,7 +166,7 @@ TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenStep
                 for (int x = 0; x < 640; ++x) f[y * 640 + x] = F().WindowBitmap().ScanLine(y)[x * 3];
             frames.push_back(std::move(f));
         };
-        F().PatternDissolve();
+        Scr().PatternDissolve(0, 4, mode);
         ASSERT_EQ(frames.size(), 16u) << mode;
         // Each pixel turns at the step its matrix entry names (rows count up from the bottom line).
         int wrong = 0;
@@ -183,29 +182,26 @@ TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenStep
 TEST_F(Transition, DissolveModesOutsideTheMatricesAreStoredBackAsOne) {
     for (int mode : {7, 4, -3}) {
         Restart();
-        F().EffectMode = mode;
-        F().PatternDissolve();
-        EXPECT_EQ(F().EffectMode, 1) << mode;
+        Scr().PatternDissolve(0, 4, mode);
+        EXPECT_EQ(Scr().EffectMode, 1) << mode;
     }
 }
 
 TEST_F(Transition, ALateDissolveShowsOnlyEvenStepsAndAlwaysTheLast) {
-    F().EffectMode = 1;
     WindowLog log(F());
     log.Probe = [] { Clock::Sleep(200); };  // every frame takes 200 ms to show
-    F().PatternDissolve();
+    Scr().PatternDissolve(0, 4, 1);
     // Step 1 is on time; from then on only steps 2, 4, ..., 16 are shown.
     EXPECT_EQ(log.Changes.size(), 9u);
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4)));
 }
 
 TEST_F(Transition, CrossFadeFramesAreTheTableBlendAndTheEndIsExact) {
-    F().DstPage = 7;  // off the window: D keeps the last blended frame
     RecordLayers(Page(7), {"seven.gsa"});
     WindowLog log(F());
     std::vector<std::vector<int>> frames;
     log.Probe = [&] { frames.push_back(Sample(F().WindowBitmap())); };
-    F().CrossFade();
+    Scr().CrossFade(7, 4, 0);  // off the window: D keeps the last blended frame
     ASSERT_EQ(frames.size(), 24u);  // 23 steps and the final picture
     for (int k = 1; k <= 23; ++k) EXPECT_EQ(frames[k - 1], BlendSample(A, Page(4), (255 * k + 12) / 24)) << k;
     EXPECT_EQ(frames[23], Sample(Page(4)));
@@ -221,8 +217,7 @@ TEST_F(Transition, FadesThroughWhiteAndBlackBlendFromTheColourItself) {
         WindowLog log(F());
         std::vector<std::vector<int>> frames;
         log.Probe = [&] { frames.push_back(Sample(F().WindowBitmap())); };
-        F().EffectMode = mode;
-        F().ColourFade();
+        Scr().ColourFade(0, 4, mode);
         ASSERT_EQ(frames.size(), 25u);
         const std::vector<int> end(frames[11].size(), mode == 0 ? 254 : 0);
         EXPECT_EQ(frames[11], end) << "phase 1 ends on " << end[0];
@@ -243,16 +238,14 @@ TEST_F(Transition, FadesThroughWhiteAndBlackBlendFromTheColourItself) {
 }
 
 TEST_F(Transition, NoiseFadeRunsOneIndexThroughTheNoiseBytesWithItsRandomJumps) {
-    F().DstPage = 7;
     RecordLayers(Page(7), {"seven.gsa"});
-    F().EffectMode = 2;
     WindowLog log(F());
     std::vector<std::vector<std::uint8_t>> frames;  // D's bytes of every frame, bottom line first
     log.Probe = [&] {
         const TBitmap& d = Page(7);
         frames.emplace_back(d.Bits(), d.Bits() + d.BitsSize());
     };
-    F().ColourFade();
+    Scr().ColourFade(7, 4, 2);
     ASSERT_EQ(frames.size(), 25u);
 
     // The index over all lines of all 24 frames, with the run-time rand()
@@ -269,7 +262,7 @@ TEST_F(Transition, NoiseFadeRunsOneIndexThroughTheNoiseBytesWithItsRandomJumps) 
                 EXPECT_EQ(index, firstJump) << "the first jump, after two lines";
             }
             for (int i = 0; i < 1920; i += 97) {
-                const int n = F().NoiseBytes[index + i];
+                const int n = Scr().NoiseBytes[index + i];
                 const int got = frames[frame][static_cast<std::size_t>(r) * 1920 + i];
                 const int a = ByteUp(A, i / 3, r, i % 3), b = ByteUp(Page(4), i / 3, r, i % 3);
                 const int want = frame < 12 ? BlendByte(a, n, w) : BlendByte(n, b, w);
@@ -296,12 +289,11 @@ TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
     };
     for (const Case& c : cases) {
         Restart();
-        F().MaskImage().Fill(c.mask);
-        F().EffectMode = 0;
+        Scr().MaskImage().Fill(c.mask);
         WindowLog log(F());
         std::vector<std::vector<int>> frames;
         log.Probe = [&] { frames.push_back(Sample(F().WindowBitmap())); };
-        F().MaskWipe();
+        Scr().MaskWipe(0, 4, 0);
         ASSERT_EQ(frames.size(), 24u);
         for (auto [k, w] : c.stepWeights)
             EXPECT_EQ(frames[k - 1], BlendSample(A, Page(4), w)) << std::hex << c.mask << std::dec << " step " << k;
@@ -311,47 +303,43 @@ TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
 
 TEST_F(Transition, MaskWipeModesLoadTheirMaskPicture) {
     WritePicture("mask3.gsa", Bmp24(640, 480, [](int x, int) { return x < 320 ? 0xFFFFFFu : 0u; }));
-    F().EffectMode = 3;
     WindowLog log(F());
     std::vector<std::vector<int>> frames;
     log.Probe = [&] { frames.push_back({Byte(F().WindowBitmap(), 10, 10, 0), Byte(F().WindowBitmap(), 600, 10, 0)}); };
-    F().MaskWipe();
+    Scr().MaskWipe(0, 4, 3);
     ASSERT_EQ(frames.size(), 24u);
     EXPECT_EQ(frames[0][0], BlendByte(Byte(A, 10, 10, 0), Byte(Page(4), 10, 10, 0), 42));
     EXPECT_EQ(frames[0][1], BlendByte(Byte(A, 600, 10, 0), Byte(Page(4), 600, 10, 0), 0));
-    EXPECT_EQ(Pixel(F().MaskImage(), 0, 0), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(F().MaskImage(), 639, 0), 0u);
+    EXPECT_EQ(Pixel(Scr().MaskImage(), 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(Scr().MaskImage(), 639, 0), 0u);
 }
 
 TEST_F(Transition, PagesAlreadyHoldingTheSameLayersTakeNoTimeAndTouchNothing) {
     RecordLayers(Page(4), {"a.gsa"});
-    F().EffectPause = 100;
+    Scr().EffectPause = 100;
     F().MessageWindow->DisplayState = 1;
-    F().MaskImage().Fill(0x808080);
+    Scr().MaskImage().Fill(0x808080);
     for (int type = 0; type < 5; ++type) {
-        F().EffectMode = type == 4 ? 2 : 0;
         WindowLog log(F());
         const std::uint32_t start = Clock::GetTickCount();
-        RunEffect(F(), type);
+        Effect(type, type == 4 ? 2 : 0);
         EXPECT_EQ(Clock::GetTickCount() - start, 0u) << type;
         EXPECT_TRUE(log.Changes.empty()) << type;
         EXPECT_TRUE(SamePixels(F().ScreenImage(), A)) << type;
-        EXPECT_EQ(Pixel(F().MaskImage(), 0, 0), 0x808080u) << type;
+        EXPECT_EQ(Pixel(Scr().MaskImage(), 0, 0), 0x808080u) << type;
         EXPECT_EQ(F().MessageWindow->Target, nullptr) << type;
     }
 }
 
 TEST_F(Transition, SkipModeMakesEveryTypeAPlainCopy) {
-    F().PageRects[4] = TRect{0, 0, 320, 240};
-    F().SkipMode = 1;
     for (int type = 0; type < 5; ++type) {
         Restart();
-        F().PageRects[4] = TRect{0, 0, 320, 240};
-        F().SkipMode = 1;
-        F().EffectPause = 100;
+        Scr().PageRects[4] = TRect{0, 0, 320, 240};
+        F().Pace.SkipMode = 1;
+        Scr().EffectPause = 100;
         F().MessageWindow->DisplayState = 1;
         const std::uint32_t start = Clock::GetTickCount();
-        RunEffect(F(), type);
+        Effect(type, 0);
         EXPECT_EQ(Clock::GetTickCount() - start, 0u) << type;
         EXPECT_EQ(Pixel(F().WindowBitmap(), 639, 479), Pixel(Page(4), 319, 239)) << type;
         EXPECT_EQ(Pixel(F().ScreenImage(), 2, 2), Pixel(Page(4), 1, 1)) << type;
@@ -360,9 +348,9 @@ TEST_F(Transition, SkipModeMakesEveryTypeAPlainCopy) {
 }
 
 TEST_F(Transition, OtherTypesAndAnEmptyWipeDoNothingHarmful) {
-    F().PageRects[0] = TRect{0, 100, 640, 100};
+    Scr().PageRects[0] = TRect{0, 100, 640, 100};
     const std::uint32_t start = Clock::GetTickCount();
-    F().LineWipe();
+    Scr().LineWipe(0, 4, 0);
     EXPECT_EQ(Clock::GetTickCount() - start, 0u);
     EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << "the common end still shows B";
 }
@@ -382,19 +370,14 @@ protected:
                 q[1] = static_cast<std::uint8_t>(y >> 8);
                 q[2] = static_cast<std::uint8_t>(x >> 3);
             }
-        F().DstPage = 0;
-        F().SrcPage = 4;
     }
     static int RowOf(const TBitmap& b, int x, int y) { return Byte(b, x, y, 0) | (Byte(b, x, y, 1) << 8); }
 };
 
 TEST_F(Scroll, ADownwardScrollOfStepOneEndsOnTheLastRows) {
     MakePicture(640, 960);
-    F().ScrollAxis = 0;
-    F().ScrollStep = 1;
-    F().ScrollArea = TRect{-1, -1, -1, -1};
     const std::uint32_t start = Clock::GetTickCount();
-    F().ScrollPicture();
+    Scr().ScrollPicture(0, 4, 0, 1, kWholeScreen);
     EXPECT_EQ(Clock::GetTickCount() - start, 480u * 14);
     for (int y : {0, 1, 240, 479}) {
         EXPECT_EQ(RowOf(F().WindowBitmap(), 10, y), 480 + y) << y;
@@ -405,10 +388,8 @@ TEST_F(Scroll, ADownwardScrollOfStepOneEndsOnTheLastRows) {
 
 TEST_F(Scroll, ALargerStepShowsThePictureCompressedButEndsUncompressed) {
     MakePicture(640, 960);
-    F().ScrollAxis = 0;
-    F().ScrollStep = 2;
     const std::uint32_t start = Clock::GetTickCount();
-    F().ScrollPicture();
+    Scr().ScrollPicture(0, 4, 0, 2, kWholeScreen);
     EXPECT_EQ(Clock::GetTickCount() - start, 240u * 14);
     EXPECT_EQ(RowOf(F().WindowBitmap(), 0, 0), 240);
     EXPECT_EQ(RowOf(F().WindowBitmap(), 0, 239), 479);
@@ -420,11 +401,8 @@ TEST_F(Scroll, ALargerStepShowsThePictureCompressedButEndsUncompressed) {
 
 TEST_F(Scroll, AnUpwardScrollInAnAreaEndsOnTheFirstRows) {
     MakePicture(640, 600);
-    F().ScrollAxis = 0;
-    F().ScrollStep = -3;
-    F().ScrollArea = TRect{100, 100, 300, 400};  // 200 x 300
     F().ScreenImage().Fill(0x0000FF);
-    F().ScrollPicture();
+    Scr().ScrollPicture(0, 4, 0, -3, TRect{100, 100, 300, 400});  // 200 x 300
     // 100 rows came in, every third one; the first view moved down by 100.
     EXPECT_EQ(RowOf(F().WindowBitmap(), 150, 100), 2);
     EXPECT_EQ(RowOf(F().WindowBitmap(), 150, 101), 5);
@@ -444,11 +422,8 @@ TEST_F(Scroll, HorizontalScrollsMoveColumns) {
     for (int step : {1, -1}) {
         Restart();
         MakePicture(1280, 480);
-        F().ScrollAxis = 1;
-        F().ScrollStep = step;
-        F().ScrollArea = TRect{0, 0, 640, 480};
         const std::uint32_t start = Clock::GetTickCount();
-        F().ScrollPicture();
+        Scr().ScrollPicture(0, 4, 1, step, TRect{0, 0, 640, 480});
         EXPECT_EQ(Clock::GetTickCount() - start, 640u * 14);
         const int first = step > 0 ? 640 : 0;
         for (int x : {0, 8, 632}) {
@@ -460,12 +435,9 @@ TEST_F(Scroll, HorizontalScrollsMoveColumns) {
 
 TEST_F(Scroll, APictureAsTallAsTheAreaOnlyMakesTheFinalCopies) {
     MakePicture(640, 480);
-    F().ScrollAxis = 0;
     for (int step : {1, 0}) {
-        F().ScrollStep = step;
-        F().DstPage = 7;
         const std::uint32_t start = Clock::GetTickCount();
-        F().ScrollPicture();
+        Scr().ScrollPicture(7, 4, 0, step, kWholeScreen);
         EXPECT_EQ(Clock::GetTickCount() - start, 0u);
         EXPECT_TRUE(SamePixels(Page(7), Page(4)));
         EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4)));
@@ -482,14 +454,11 @@ TEST_F(Transition, TheWorkPictureAsSourceOrDestinationStillFadesFromTheWindow) {
             TMyGraphic b;
             b.SetSize(640, 480);
             b.Canvas.CopyRect(TRect{0, 0, 640, 480}, Page(src).Canvas, TRect{0, 0, 640, 480});
-            F().DstPage = dst;
-            F().SrcPage = src;
-            F().EffectMode = type == 2 ? 2 : 0;
-            F().MaskImage().Fill(0xFFFFFF);
+            Scr().MaskImage().Fill(0xFFFFFF);
             WindowLog log(F());
             std::vector<std::vector<int>> frames;
             log.Probe = [&] { frames.push_back(Sample(F().WindowBitmap())); };
-            RunEffect(F(), type);
+            RunEffect(Scr(), type, dst, src, type == 2 ? 2 : 0);
             ASSERT_GE(frames.size(), 2u);
             // The first frames blend from the window, not from B or D's own last frame.
             if (type != 2) {

@@ -15,7 +15,7 @@ namespace {
 struct Handovers : FormFixture {
     void SetUp() override {
         FormFixture::SetUp();
-        Form->CharDelay = 0;
+        Form->Pace.CharDelay = 0;
     }
     void SetNames() {
         THeroNames& n = Form->HeroNames;
@@ -28,8 +28,7 @@ struct Handovers : FormFixture {
     }
     // Shows a UTF-8 line and returns it as the history got it.
     std::string Show(const std::string& utf8) {
-        std::snprintf(Form->RequestText, sizeof Form->RequestText, "%s", Utf8ToSjis(utf8).c_str());
-        Form->ShowText();
+        Form->ShowText(Utf8ToSjis(utf8).c_str());
         return SjisToUtf8(W->History[39]);
     }
     static void SetText(char (&field)[40], const std::string& utf8) {
@@ -75,28 +74,30 @@ TEST_F(Handovers, ShowTextWithTheDefaultNamesKeepsTheText) {
     EXPECT_EQ(Show("たろうと太郎"), "たろうと太郎");
 }
 
-TEST_F(Handovers, NameSubstitutionNeverWritesPastTheRequestText) {
+TEST_F(Handovers, NameSubstitutionCutsALongLineToTheTextCapacity) {
     std::snprintf(Form->HeroNames.GivenNameKanji, 16, "%s", Utf8ToSjis("一二三四五六七").c_str());  // 14 bytes
     std::string line;
     for (int i = 0; i < 31; ++i) line += "太郎";
     line += "あ";  // 126 bytes
-    const std::string sjis = Utf8ToSjis(line);
-    std::memset(Form->RequestText, 0, sizeof Form->RequestText);
-    std::memcpy(Form->RequestText, sjis.data(), sjis.size());
-    const std::uint8_t after = Form->RequestFile[0];
-    Form->ShowText();
-    EXPECT_LE(std::strlen(Form->RequestText), 127u);
-    EXPECT_EQ(std::strlen(Form->RequestText) % 2, 0u);  // whole characters
-    EXPECT_EQ(Form->RequestFile[0], after);
-    EXPECT_EQ(SjisToUtf8(std::string(Form->RequestText, 14)), "一二三四五六七");
+    // Two replacements make 146 bytes: 127 fit, so 63 whole characters are left.
+    std::string substituted = "一二三四五六七一二三四五六七";
+    for (int i = 0; i < 29; ++i) substituted += "太郎";
+    const std::string expected = Utf8ToSjis(substituted).substr(0, 126);
+    ASSERT_EQ(expected.size(), 126u);
+    // One virtual millisecond per typed character counts what was printed.
+    Form->Pace.CharDelay = 1;
+    const std::uint32_t start = Clock::GetTickCount();
+    Form->ShowText(Utf8ToSjis(line).c_str());
+    EXPECT_EQ(Clock::GetTickCount() - start, 63u);
+    EXPECT_EQ(std::string(W->History[39]), expected.substr(0, 79));
 }
 
 TEST_F(Handovers, ShowTextPrintsTheNextLineAndMarksThePage) {
-    Form->DstPage = 4;
-    Form->Pages[4]->NeedsRebuild = false;
+    Form->Screen->DstPage = 4;
+    Form->Screen->Pages[4]->NeedsRebuild = false;
     Show("あいう");
     EXPECT_EQ(W->LineCount, 1);
-    EXPECT_TRUE(Form->Pages[4]->NeedsRebuild);
+    EXPECT_TRUE(Form->Screen->Pages[4]->NeedsRebuild);
     EXPECT_EQ(W->Target, &Form->ScreenImage());
     Show("かき");
     EXPECT_EQ(W->LineCount, 2);
@@ -105,8 +106,7 @@ TEST_F(Handovers, ShowTextPrintsTheNextLineAndMarksThePage) {
 
 TEST_F(Handovers, ADollarAloneClearsTheWindowWithoutPrinting) {
     Show("あいう");
-    std::snprintf(Form->RequestText, sizeof Form->RequestText, "$");
-    Form->ShowText();
+    Form->ShowText("$");
     EXPECT_EQ(W->LineCount, 0);
     EXPECT_EQ(SjisToUtf8(W->History[39]), "あいう");
     EXPECT_EQ(MarkerAt(W->TextLayer, 8, 10), -1);
@@ -118,21 +118,21 @@ TEST_F(Handovers, AClickDuringSkipModeEndsItAtTheNextLine) {
         std::uint8_t source;
     };
     for (const Case& c : {Case{false, true, 0}, Case{true, false, 1}, Case{false, false, 2}}) {
-        Form->SkipMode = 1;
+        Form->Pace.SkipMode = 1;
         Form->StopSkipRequest = 1;
         Form->MusicSource = 3;
         Form->CD1->Checked = c.cd;
         Form->Midi->Checked = c.midi;
         Form->None->Checked = !c.cd && !c.midi;
         Show("あ");
-        EXPECT_EQ(Form->SkipMode.load(), 0);
+        EXPECT_EQ(Form->Pace.SkipMode.load(), 0);
         EXPECT_EQ(Form->StopSkipRequest, 0);
         EXPECT_EQ(Form->MusicSource, c.source);
     }
     // Without the click skip mode goes on.
-    Form->SkipMode = 1;
+    Form->Pace.SkipMode = 1;
     Show("あ");
-    EXPECT_EQ(Form->SkipMode.load(), 1);
+    EXPECT_EQ(Form->Pace.SkipMode.load(), 1);
 }
 
 TEST_F(Handovers, TheTextSwitchedBackOnBringsTheWindowUp) {
@@ -151,14 +151,11 @@ TEST_F(Handovers, TheTextSwitchedBackOnBringsTheWindowUp) {
 TEST_F(Handovers, PreparePageWaitClearsOnlyWhenAsked) {
     Show("あ");
     W->SetTarget(nullptr);
-    Form->RequestFlag = 0;
-    Form->PreparePageWait();
+    Form->PreparePageWait(false);
     EXPECT_EQ(W->LineCount, 1);
     EXPECT_EQ(W->Target, &Form->ScreenImage());
-    Form->RequestFlag = 1;
-    Form->PreparePageWait();
+    Form->PreparePageWait(true);
     EXPECT_EQ(W->LineCount, 0);
-    EXPECT_EQ(Form->RequestFlag, 0);
     for (int i = 0; i < 6; ++i) Form->NextTextLine();
     EXPECT_EQ(W->LineCount, 4);
 }
@@ -172,11 +169,12 @@ TEST_F(Handovers, ShowChoicesOffersTheItemsWhoseConditionsHold) {
     SetText(m.ItemText[4], "よん");
     SetCondition(m, 4, {"2", "=", "2"});
     m.PickCount[2] = 3;
-    Form->CurrentMenu = &m;
-    Form->SkipMode = 1;
+    Form->CurrentMenu = nullptr;
+    Form->Pace.SkipMode = 1;
     Form->cancel->Enabled = false;
-    Form->ShowChoices();
-    EXPECT_EQ(Form->SkipMode.load(), 0);  // a menu always ends skip mode
+    Form->ShowChoices(m);
+    EXPECT_EQ(Form->CurrentMenu, &m);
+    EXPECT_EQ(Form->Pace.SkipMode.load(), 0);  // a menu always ends skip mode
     EXPECT_FALSE(Form->cancel->Enabled);  // no cancel item
     EXPECT_EQ(W->ChoiceCount, 3);
     const int values[] = {1, 2, 4};
@@ -190,7 +188,7 @@ TEST_F(Handovers, ShowChoicesOffersTheItemsWhoseConditionsHold) {
     EXPECT_EQ(Form->ChosenItem, 0);  // nothing picked yet: the wait decides
 
     SetText(m.ItemText[0], "0");
-    Form->ShowChoices();
+    Form->ShowChoices(m);
     EXPECT_TRUE(Form->cancel->Enabled);
 }
 
@@ -200,17 +198,17 @@ TEST_F(Handovers, AnAutomaticItemWhoseConditionHoldsIsPickedAtOnce) {
     SetCondition(m, 2, {"1", "=", "2"});  // automatic, false
     SetCondition(m, 3, {"3"});            // automatic, true
     SetText(m.ItemText[4], "よん");
-    Form->CurrentMenu = &m;
     Form->ChosenItem = -1;
     Form->HoverChoice = 2;
-    Form->WaitMode = 1;
-    Form->ShowChoices();
+    Form->WaitMode = Wait::PageEnd;
+    Form->ShowChoices(m);
+    EXPECT_EQ(Form->CurrentMenu, &m);
     EXPECT_EQ(Form->ChosenItem, 3);
     EXPECT_EQ(m.PickCount[3], 1);
     EXPECT_EQ(m.SecondPickCount[3], 1);
     EXPECT_EQ(m.LastPicked, 3);
     EXPECT_EQ(Form->HoverChoice, -1);
-    EXPECT_EQ(Form->WaitMode, 3);
+    EXPECT_EQ(Form->WaitMode, Wait::Nothing);
     EXPECT_EQ(Form->ScenarioThread->ChoiceTaken, 1);
     EXPECT_EQ(W->ChoiceCount, 0);  // nothing shown
     EXPECT_EQ(m.ItemShown[1], 1);
@@ -223,15 +221,14 @@ TEST_F(Handovers, ChoicesStayInsideTheWindowAndTheGridOfPage7) {
     // A condition whose tokens would lie outside the record is false.
     m.CondFirst[10] = 58;
     m.CondCount[10] = 5;
-    Form->CurrentMenu = &m;
-    Form->ShowChoices();
+    Form->ShowChoices(m);
     EXPECT_EQ(W->ChoiceCount, 8);  // the window holds 8
     EXPECT_EQ(m.ItemShown[10], 0);
     // A small page 7 leaves room for 3 cells of 231 x 22 from (12, 12).
-    Form->PageRects[7] = TRect{0, 0, 260, 80};
-    Form->ShowChoices();
+    Form->Screen->PageRects[7] = TRect{0, 0, 260, 80};
+    Form->ShowChoices(m);
     EXPECT_EQ(W->ChoiceCount, 3);
-    Form->PageRects[7] = TRect{0, 0, 100, 100};
-    Form->ShowChoices();
+    Form->Screen->PageRects[7] = TRect{0, 0, 100, 100};
+    Form->ShowChoices(m);
     EXPECT_EQ(W->ChoiceCount, 0);
 }

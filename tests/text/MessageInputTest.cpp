@@ -36,9 +36,9 @@ TEST_F(TextInput, TypingPausesByTheMainWindowsSpeedSettings) {
         {18, false, false, false, 0},
     };
     for (const Case& c : cases) {
-        Form->CharDelay = c.charDelay;
-        Form->FastText = c.fast;
-        Form->SkipMode = c.skip;
+        Form->Pace.CharDelay = c.charDelay;
+        Form->Pace.FastText = c.fast;
+        Form->Pace.SkipMode = c.skip;
         W->SetState(c.shown ? 2 : 0);
         const std::uint32_t start = Clock::GetTickCount();
         W->PrintLine(Line(1, 3).c_str(), false);
@@ -49,7 +49,7 @@ TEST_F(TextInput, TypingPausesByTheMainWindowsSpeedSettings) {
 
 TEST_F(TextInput, TypedCharactersAppearOnTheWindowAtTheDisplayOffset) {
     W->SetDisplayOffset(80, 60);
-    Form->CharDelay = 0;
+    Form->Pace.CharDelay = 0;
     W->PrintLine(Line(3, 2).c_str(), false);
     EXPECT_EQ(MarkerAt(Form->WindowBitmap(), 80 + 10 + 8, 60 + 376 + 10), 3);
     EXPECT_EQ(MarkerAt(Form->ScreenImage(), 10 + 8, 376 + 10), 3);
@@ -89,12 +89,12 @@ TEST_F(TextInput, HistoryBackStopsAtTheOldestLineAndForwardReturnsToThePage) {
         W->NextLine();
     }
     ASSERT_EQ(W->LineCount, 4);
-    Form->CharDelay = 18;
+    Form->Pace.CharDelay = 18;
     // Held for many more steps than the history has lines.
     HoldLeftButton(80, [&] { W->ButtonsDown(ssLeft, X(610), Y(30)); });
     EXPECT_EQ(W->BacklogScroll, 36);
     EXPECT_EQ(W->LineCount, 4);
-    EXPECT_EQ(Form->CharDelay, 18);
+    EXPECT_EQ(Form->Pace.CharDelay, 18);
     EXPECT_EQ(W->ButtonState[1], 0);
     // The oldest view: history lines 0 to 3 (a page separator and lines 16
     // to 18 of the 48 printed) on lines 0 to 3.
@@ -156,19 +156,19 @@ TEST_F(TextInput, ButtonsAreDrawnWhenTheirStateChangesAndDraggingOffReleasesThem
 
 TEST_F(TextInput, TheWaitMarkRunsItsFramesOverThePanelCorner) {
     const TBitmap& window = Form->WindowBitmap();
-    TMessageWindow::WaitMarkFrame = 0;
+    W->WaitMarkFrame = 0;
     W->SetState(0);
     const std::uint8_t before = window.ScanLine(460)[3 * 620];
     W->AnimateWaitMark();
     EXPECT_EQ(W->WaitMarkRect, TRect{});
     EXPECT_EQ(window.ScanLine(460)[3 * 620], before);
-    EXPECT_EQ(TMessageWindow::WaitMarkFrame, 0);
+    EXPECT_EQ(W->WaitMarkFrame, 0);
 
     W->SetState(2);
     const int order[] = {0, 7, 6, 5, 4, 3, 2, 1, 0};
     for (int set = 0; set < 2; ++set) {
         W->WaitMarkSet = set;
-        TMessageWindow::WaitMarkFrame = 0;
+        W->WaitMarkFrame = 0;
         for (int frame : order) {
             W->AnimateWaitMark();
             EXPECT_EQ(W->WaitMarkRect, (TRect{614, 448, 630, 464}));
@@ -229,7 +229,7 @@ TEST(ButtonResource, IsThirtyByEightyAndDiffersByLook) {
 }
 
 TEST_F(TextInput, AHalfWidthCharacterEndsTheProgramThroughTheInterpreter) {
-    Form->CharDelay = 0;
+    Form->Pace.CharDelay = 0;
     const std::string text = "A" + Line(5, 1) + "b" + Line(6, 1);
     W->PrintLine(text.c_str(), false);
     ASSERT_NE(Form->ScenarioThread, nullptr);

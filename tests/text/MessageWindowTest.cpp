@@ -75,7 +75,6 @@ TEST_F(WindowFixture, StartsWithTheConstructionLayout) {
     }
     for (int b = 0; b < 3; ++b) EXPECT_EQ(w.ButtonDrawn[b], -1);
     EXPECT_NE(w.GlyphFile, nullptr);
-    EXPECT_EQ(w.Ms1File, nullptr);  // no "ms1.dat" here; nothing reads it
 }
 
 // The panel level follows the brightness of the middle column and the line

@@ -1,12 +1,11 @@
 // The main window's text and choice hand-overs. They run on the GUI thread
 // while the interpreter is blocked in the hand-over, so they may read and
 // write its state (ShowChoices evaluates item conditions with its Tokens).
+#include <cstdio>
 #include <cstring>
 
-#include "app/DefaultNames.h"
 #include "app/MainForm.h"
 #include "interp/Scenario.h"
-#include "text/MessageWindow.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ void RestoreSkippedMusic(TMainForm& form) {
 
 }  // namespace
 
-void TMainForm::ShowText() {
+void TMainForm::ShowText(const char* line) {
     TMessageWindow& w = *MessageWindow;
     // "$" alone clears the window instead of printing.
-    if (std::strcmp(RequestText, "$") == 0) {
+    if (std::strcmp(line, "$") == 0) {
         w.Clear(0);
         return;
     }
@@ -43,46 +42,28 @@ void TMainForm::ShowText() {
     }
     w.SetTarget(&ScreenImage());
 
-    // The hero's names: the default names written in the story become the
-    // reader's, in these combinations only.
-    char* text = RequestText;
-    const int capacity = sizeof RequestText;
-    auto replace = [&](const char* pattern, const char* name) {
-        return ReplaceText(text, capacity, pattern, name) != nullptr;
-    };
-    if (replace(DefaultNames::GivenNameKana, HeroNames.GivenNameKana)) {
-        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
-    } else if (replace(DefaultNames::FamilyNameKanji, HeroNames.FamilyNameKanji)) {
-        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
-        replace(DefaultNames::FamilyNameKanji, HeroNames.FamilyNameKanji);
-    } else if (replace(DefaultNames::GivenNameStutter, HeroNames.GivenNameStutter)) {
-    } else if (replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji)) {
-        replace(DefaultNames::GivenNameKanji, HeroNames.GivenNameKanji);
-    } else {
-        replace(DefaultNames::GivenNameSpelled, HeroNames.GivenNameSpelled);
-    }
-
-    w.PrintLine(RequestText, false);
-    if (DstPage >= 0 && DstPage < 8 && Pages[DstPage]) Pages[DstPage]->NeedsRebuild = true;
+    char text[kRequestTextCapacity];
+    std::snprintf(text, sizeof text, "%s", line);
+    SubstituteHeroNames(text, sizeof text, HeroNames);
+    w.PrintLine(text, false);
+    // The page last operated on needs its layers composed again.
+    const std::int32_t page = Screen->DstPage;
+    if (::Screen::ValidPage(page) && Screen->Pages[page]) Screen->Pages[page]->NeedsRebuild = true;
     w.NextLine();
 }
 
-void TMainForm::PreparePageWait() {
-    if (RequestFlag == 1) {
-        MessageWindow->Clear(1);
-        RequestFlag = 0;
-    }
+void TMainForm::PreparePageWait(bool clearFirst) {
+    if (clearFirst) MessageWindow->Clear(1);
     MessageWindow->SetTarget(&ScreenImage());
 }
 
 void TMainForm::NextTextLine() { MessageWindow->NextLine(); }
 
-void TMainForm::ShowChoices() {
-    if (!CurrentMenu) return;
-    ChoiceMenu& m = *CurrentMenu;
+void TMainForm::ShowChoices(ChoiceMenu& m) {
+    CurrentMenu = &m;
     TMessageWindow& w = *MessageWindow;
     // A menu always ends skip mode.
-    if (SkipMode) {
+    if (Pace.SkipMode) {
         SetSkipMode(0);
         RestoreSkippedMusic(*this);
     }
@@ -95,15 +76,10 @@ void TMainForm::ShowChoices() {
     auto holds = [&](int d) {
         Scenario* s = ScenarioThread;
         const int first = m.CondFirst[d], count = m.CondCount[d];
-        if (!s || first < 0 || count > 40 || first > 60 - count) return false;
-        for (int k = 0; k < count; ++k) {
-            const std::size_t n = strnlen(m.CondTokens[first + k], sizeof m.CondTokens[0]);
-            std::memcpy(s->Tokens[k], m.CondTokens[first + k], n);
-            s->Tokens[k][n] = 0;
-        }
-        return s->Evaluate(0, count - 1) != 0;
+        if (!s || first < 0 || count > kMaxTokens || first > ChoiceMenu::kCondTokenCapacity - count) return false;
+        return s->Evaluate(m.CondTokens + first, count) != 0;
     };
-    for (int d = 1; d <= 10; ++d) {
+    for (int d = 1; d <= ChoiceMenu::kItemCount; ++d) {
         m.ItemShown[d] = 0;
         const bool hasText = m.ItemText[d][0] != 0;
         const bool conditional = m.CondCount[d] > 0;
@@ -118,7 +94,7 @@ void TMainForm::ShowChoices() {
             m.SecondPickCount[d] += 1;
             m.LastPicked = d;
             HoverChoice = -1;
-            WaitMode = 3;
+            WaitMode = Wait::Nothing;
             if (ScenarioThread) ScenarioThread->ChoiceTaken = 1;
             return;
         }
@@ -127,9 +103,9 @@ void TMainForm::ShowChoices() {
     w.Clear(0);
     // Items go into a grid of 231 x 22 cells from (12, 12), column by
     // column, as far as page 7's active area holds them.
-    const TRect& area = PageRects[7];
+    const TRect& area = Screen->PageRects[7];
     int cellX = 12, cellY = 12;
-    for (int d = 1; d <= 10; ++d) {
+    for (int d = 1; d <= ChoiceMenu::kItemCount; ++d) {
         if (!m.ItemShown[d]) continue;
         if (cellX >= area.Right - 231 || cellY >= area.Bottom - 22) break;
         char text[sizeof m.ItemText[0]];
@@ -150,7 +126,7 @@ void TMainForm::ShowChoices() {
     if (ScenarioThread && ScenarioThread->EndRequested) {
         ChosenItem = 0;
         HoverChoice = -1;
-        WaitMode = 3;
+        WaitMode = Wait::Nothing;
         ScenarioThread->ChoiceTaken = 1;
     }
 }

@@ -1,0 +1,133 @@
+// ScenarioHost: everything the interpreter asks of the program around it.
+//
+// The interpreter never draws, plays or opens a menu itself. Each operation
+// below is a hand-over: Scenario::Handover runs it on the GUI thread through
+// TThread::Synchronize, the interpreter blocked until it returns, so an
+// implementation may read and write the interpreter's state while it runs.
+// Strings are NUL-terminated Shift_JIS and live only for the call.
+//
+// The wait members are the state both sides share around a user wait. The
+// interpreter writes them just before it suspends itself and reads them after
+// it has been resumed; the input handlers change them only while it is
+// suspended. The few that either side touches while the other runs are
+// atomic.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Types.h"
+
+struct ChoiceMenu;
+
+// Capacity of a text handed to ShowText or TypeCaption: 127 bytes and the NUL.
+constexpr int kRequestTextCapacity = 128;
+
+// What the reader's next click or key answers (the wait member WaitMode).
+enum class Wait : std::uint8_t {
+    Choice = 0,    // a pick in the choice menu on screen
+    PageEnd = 1,   // the end of a text page
+    AnyClick = 2,  // "key sense": any click or key
+    Nothing = 3,   // the interpreter is not waiting for the reader
+};
+
+// "graphic copy2": a block of page Src copied to page Dst. Source
+// coordinates count from the top; the destination's DstY counts from the
+// screen's bottom edge to the block's bottom edge.
+struct BlockCopy {
+    std::int32_t Dst = 0, DstX = 0, DstY = 0;
+    std::int32_t Src = 0, SrcX = 0, SrcY = 0;
+    std::int32_t Width = 0, Height = 0;
+};
+
+// "graphic scroll": page Src moved through an area of page Dst.
+struct ScrollRequest {
+    std::int32_t Dst = 0, Src = 0;
+    std::int32_t Axis = 0;              // 0 vertical ("tilt"), 1 horizontal ("slide")
+    std::int32_t Step = 0;              // rows or columns per step, signed
+    TRect Area{-1, -1, -1, -1};         // screen coordinates; Left -1: the whole screen
+};
+
+// "graphic page": page Page shows a rectangle (x and w in 8-pixel columns,
+// y and h in pixels) of page Source's picture.
+struct PageView {
+    std::int32_t Page = 0, Source = 0;
+    std::int32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// The kinds of "music" and "music effect" operation (MusicCommand,
+// SoundCommand).
+enum MusicKind : std::int32_t { kMusicOpen = 0, kMusicPlay = 1, kMusicStop = 2 };
+enum SoundKind : std::int32_t { kSoundOpen = 0, kSoundPlay = 1 };
+
+class ScenarioHost {
+public:
+    virtual ~ScenarioHost() = default;
+
+    // ---- Wait members --------------------------------------------------------------
+    std::atomic<std::int32_t> FormReady{0};      // set once the window exists
+    std::atomic<std::uint8_t> InputEnabled{0};   // the reader's input is taken
+    Wait WaitMode = Wait::Nothing;
+    std::int32_t ChosenItem = 0;                 // the picked item; -1 while none is
+    std::int32_t ClickedRegion = 0;              // region of the last "graphic map" click
+
+    // Skip mode: nothing waits for a page click. Read on both threads.
+    virtual bool InSkipMode() const = 0;
+    // Called on the interpreter thread (the end procedure); atomic.
+    virtual void SetSkipMode(std::uint8_t value) = 0;
+    void SetInputEnabled(std::uint8_t value) { InputEnabled = value; }
+
+    // ---- Text and choices ----------------------------------------------------------
+    virtual void ShowText(const char* text) = 0;           // one story line, names substituted
+    virtual void PreparePageWait(bool clearFirst) = 0;      // clearFirst: an empty page
+    virtual void NextTextLine() = 0;
+    virtual void ShowChoices(ChoiceMenu& menu) = 0;         // may decide it at once (ChoiceTaken)
+    virtual void EnableSaveLoad(bool enabled) = 0;          // the Load and Save items
+    virtual void DoPopup(bool enabled) = 0;                 // the right-click menu
+    virtual void SetTextMode(bool shown) = 0;               // the text display on or off
+    virtual void ApplyWindowState(std::int32_t state) = 0;  // a message-window state
+    virtual void ClearMessageWindow(int mode) = 0;          // the message window's Clear(mode)
+    virtual void SetTextSpeed(bool fast) = 0;
+    virtual void SetCharDelay(std::int32_t ms) = 0;         // "text wait"
+    virtual void SetEffectPause(std::int32_t ms) = 0;       // "text lwait"
+
+    // ---- Pictures and pages ----------------------------------------------------------
+    virtual void LoadPage(std::int32_t page, const char* file) = 0;
+    // layer 0 is the base picture, 1..8 overlays; layer -1 with no file removes
+    // every overlay; a layer with no file is removed.
+    virtual void SetPageLayer(std::int32_t page, std::int32_t layer, const char* file, std::int32_t x,
+                              std::int32_t y) = 0;
+    virtual void SetPageLayerOpacity(std::int32_t page, std::int32_t layer, std::int32_t level) = 0;
+    virtual void SetPageView(const PageView& view) = 0;
+    virtual void LoadClickMap(const char* file) = 0;        // and starts the region wait
+    virtual void ClearPage(std::int32_t page, std::uint32_t colour) = 0;  // 0x00RRGGBB
+    virtual void CopyPage(std::int32_t dst, std::int32_t src) = 0;
+    virtual void CopyBlock(const BlockCopy& block) = 0;
+    virtual void TypeCaption(std::int32_t page, std::int32_t x, std::int32_t y, const char* text) = 0;
+    virtual void LineWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    virtual void PatternDissolve(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    virtual void ColourFade(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    virtual void CrossFade(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    virtual void MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    // An effect of no known type: nothing moves, but its pages and mode are
+    // stored as a transition's are (the text display reads the destination).
+    virtual void StoreEffectOperands(std::int32_t dst, std::int32_t src, std::int32_t mode) = 0;
+    virtual void ScrollPicture(const ScrollRequest& scroll) = 0;
+
+    // ---- Music and sound ---------------------------------------------------------------
+    virtual void MusicCommand(std::int32_t kind, const char* name, std::int32_t seconds) = 0;
+    virtual void SoundCommand(std::int32_t kind, const char* name) = 0;
+    virtual void ApplyStoredMusicSource(std::uint8_t source) = 0;
+
+    // ---- Scenes, settings and the end ------------------------------------------------------
+    virtual void ShowLogo() = 0;
+    virtual void PlayCallScene(std::int32_t scene) = 0;
+    virtual void PlayStaffRoll() = 0;
+    virtual void SpeedTest() = 0;
+    virtual void SetSpeedTestTime(std::int32_t ms) = 0;     // the stored speed-test result
+    virtual void ShowTitleMenu(std::int32_t endArgument) = 0;
+    virtual void QuitGame() = 0;
+    virtual void WriteSystemFlags() = 0;
+    virtual void ShowErrorBox(const char* text) = 0;        // UTF-8; returns when closed
+    // The interpreter's thread procedure has returned; the object goes next.
+    virtual void ScenarioFinished() = 0;
+};
