@@ -89,36 +89,12 @@ TMainForm::~TMainForm() { EndCheck.SetEnabled(false); }
 
 void TMainForm::FormCreate() {
     ScreenBits = ScreenBitsPerPixel();
-    FullScreenMode = -1;
-    HalfScreenMode = -1;
-    EnumerateDisplayModes();
+    // Full screen never changes the desktop's mode: both display states are
+    // always there, the picture itself (0) and the 800 x 600 canvas (1).
+    FullScreenMode = 0;
+    HalfScreenMode = 1;
     FormReady = 1;
     if (ScenarioThread && ScenarioThread->Suspended()) ScenarioThread->Resume();
-}
-
-// The modes a scaled full-screen window can show: 640 x 480 and 800 x 600 at
-// the desktop's depth. The first mode of a width is taken, replaced by a
-// deeper one the desktop allows.
-void TMainForm::EnumerateDisplayModes() {
-    struct Mode {
-        int Width, Height;
-        unsigned Bits;
-    };
-    const Mode modes[] = {{640, 480, static_cast<unsigned>(ScreenBits)},
-                          {800, 600, static_cast<unsigned>(ScreenBits)}};
-    unsigned best640 = 0, best800 = 0;
-    for (int i = 0; i < static_cast<int>(std::size(modes)); ++i) {
-        const Mode& m = modes[i];
-        const unsigned screen = static_cast<unsigned>(ScreenBits);
-        if (m.Width == 640 && (FullScreenMode == -1 || (m.Bits > best640 && m.Bits <= screen))) {
-            FullScreenMode = i;
-            best640 = m.Bits;
-        }
-        if (m.Width == 800 && (HalfScreenMode == -1 || (m.Bits > best800 && m.Bits <= screen))) {
-            HalfScreenMode = i;
-            best800 = m.Bits;
-        }
-    }
 }
 
 void TMainForm::FormPaint() {

@@ -212,7 +212,6 @@ public:
 
 private:
     void BuildPopupMenu();
-    void EnumerateDisplayModes();
     void StopInterpreter();
     // The interpreter, suspended in a wait, goes on to its end procedure:
     // no item picked, reading from the start.

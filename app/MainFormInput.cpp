@@ -143,7 +143,7 @@ void TMainForm::BuildPopupMenu() {
 }
 
 void TMainForm::PickChoice() {
-    MessageWindow->Clear(0);
+    MessageWindow->Clear(TMessageWindow::ClearPage);
     ChosenItem = HoverChoice;
     if (CurrentMenu && HoverChoice >= 0 && HoverChoice <= ChoiceMenu::kItemCount) {
         CurrentMenu->PickCount[HoverChoice] += 1;
@@ -156,7 +156,7 @@ void TMainForm::PickChoice() {
 
 void TMainForm::CancelChoice() {
     if (!HasCancelItem(CurrentMenu)) return;
-    MessageWindow->Clear(0);
+    MessageWindow->Clear(TMessageWindow::ClearPage);
     ChosenItem = 0;
     CurrentMenu->LastPicked = 0;
     HoverChoice = -1;
@@ -203,7 +203,7 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
         case Wait::Choice:
             if (!InterpreterSuspended()) return;
             if (button == TMouseButton::mbLeft) {
-                if (MessageWindow->HitTest(0, X, Y)) {
+                if (MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y)) {
                     MessageWindow->ButtonsDown(shift, X, Y);
                     MessageWindow->BacklogTouched = 1;
                     return;
@@ -218,7 +218,7 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
             return;
         case Wait::PageEnd: {
             if (button != TMouseButton::mbLeft) return;
-            if (MessageWindow->HitTest(0, X, Y)) {
+            if (MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y)) {
                 MessageWindow->ButtonsDown(shift, X, Y);
                 return;
             }
@@ -270,7 +270,7 @@ void TMainForm::FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y
     MouseX = X;
     MouseY = Y;
     LeftButtonDown = 0;
-    if (InputEnabled == 1 && InputBlocked == 0 && MessageWindow->HitTest(0, X, Y))
+    if (InputEnabled == 1 && InputBlocked == 0 && MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y))
         MessageWindow->ButtonsUp(shift, X, Y);
 }
 
@@ -280,18 +280,18 @@ void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
     if (InputEnabled == 0 || InputBlocked == 1) return;
     HoverChoice = -1;
     if (ChosenItem < 0) {
-        if (MessageWindow->HitTest(4, X, Y)) {
+        if (MessageWindow->HitTest(TMessageWindow::AreaWindow, X, Y)) {
             if (MessageWindow->BacklogTouched) {
                 MessageWindow->BacklogTouched = 0;
                 MessageWindow->BacklogScroll = 0;
                 std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
                 std::memset(MessageWindow->ChoiceState, 0xFF, 8);
-                MessageWindow->Clear(1);
+                MessageWindow->Clear(TMessageWindow::ClearPanel);
             }
             MessageWindow->TrackMouse(shift, X, Y);
             HoverChoice = MessageWindow->SelectedChoice;
         }
-    } else if (MessageWindow->HitTest(5, X, Y)) {
+    } else if (MessageWindow->HitTest(TMessageWindow::AreaWindowDrag, X, Y)) {
         MessageWindow->TrackMouse(shift, X, Y);
     }
 }
@@ -331,7 +331,7 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         MessageWindow->BacklogTouched = 0;
         MessageWindow->BacklogScroll = 0;
         std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
-        MessageWindow->Clear(0);
+        MessageWindow->Clear(TMessageWindow::ClearPage);
     }
     if (MessageWindow->ChoicesChanged()) Present(ScreenImage(), MessageWindow->WindowRect);
     HoverChoice = MessageWindow->SelectedChoice;

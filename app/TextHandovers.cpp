@@ -22,7 +22,7 @@ void TMainForm::ShowText(const char* line) {
     TMessageWindow& w = *MessageWindow;
     // "$" alone clears the window instead of printing.
     if (std::strcmp(line, "$") == 0) {
-        w.Clear(0);
+        w.Clear(TMessageWindow::ClearPage);
         return;
     }
     // A click during skip mode ends it at the next text line.
@@ -33,7 +33,7 @@ void TMainForm::ShowText(const char* line) {
     }
     // The text display was switched back on: bring the window up.
     if (SavedWindowState >= 0) {
-        w.Clear(0);
+        w.Clear(TMessageWindow::ClearPage);
         w.RestoreBackground(1);
         SetWindowState(SavedWindowState);
         w.CaptureBackground(&ScreenImage());
@@ -53,7 +53,7 @@ void TMainForm::ShowText(const char* line) {
 }
 
 void TMainForm::PreparePageWait(bool clearFirst) {
-    if (clearFirst) MessageWindow->Clear(1);
+    if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
     MessageWindow->SetTarget(&ScreenImage());
 }
 
@@ -100,7 +100,7 @@ void TMainForm::ShowChoices(ChoiceMenu& m) {
         }
     }
 
-    w.Clear(0);
+    w.Clear(TMessageWindow::ClearPage);
     // Items go into a grid of 231 x 22 cells from (12, 12), column by
     // column, as far as page 7's active area holds them.
     const TRect& area = Screen->PageRects[7];

@@ -15,9 +15,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 RgbaImage Image(int w, int h, unsigned seed) {
-    RgbaImage img{w, h, true, Bytes(static_cast<std::size_t>(w) * h * 4)};
-    for (int i = 0; i < w * h; ++i) {
-        const unsigned x = i % w, y = i / w;
+    const auto width = static_cast<unsigned>(w), area = static_cast<unsigned>(w * h);
+    RgbaImage img{w, h, true, Bytes(std::size_t{area} * 4)};
+    for (unsigned i = 0; i < area; ++i) {
+        const unsigned x = i % width, y = i / width;
         std::uint8_t* p = img.Pixels.data() + 4 * i;
         p[0] = static_cast<std::uint8_t>(x * 9 + seed);
         p[1] = static_cast<std::uint8_t>(y * 13);
@@ -27,8 +28,8 @@ RgbaImage Image(int w, int h, unsigned seed) {
     return img;
 }
 
-void Le(Bytes& b, std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+void Le(Bytes& b, std::size_t at, std::uint32_t v, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER, then the palette and the pixel bytes.

@@ -29,7 +29,7 @@ namespace {
 
 inline std::uint32_t Le32At(std::span<const std::uint8_t> f, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | (at + i < f.size() ? f[at + i] : 0);
+    for (std::size_t i = 4; i-- > 0;) v = (v << 8) | (at + i < f.size() ? f[at + i] : 0);
     return v;
 }
 
@@ -57,7 +57,7 @@ struct BitStream {
     // Tops the buffer up to at least 56 bits; only with 8 bytes left at Pos.
     inline void RefillUnchecked() {
         Buffer |= Load64(Data + Pos) << Count;
-        Pos += (63 - Count) >> 3;
+        Pos += static_cast<std::size_t>((63 - Count) >> 3);  // Count <= 63
         Count |= 56;
     }
     // The same anywhere; past the end of the data only zero bits come in.
@@ -84,6 +84,11 @@ struct BitStream {
 inline std::int32_t AsInt(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 
 inline std::int64_t Clamp64(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::clamp(v, lo, hi); }
+
+// Non-negative ints (sizes PictureSizeAccepted took, clipped coordinates,
+// strides) as buffer sizes and offsets.
+inline std::size_t AsSize(std::int64_t v) { return static_cast<std::size_t>(v); }
+inline std::size_t Area(int w, int h) { return AsSize(w) * AsSize(h); }
 
 }  // namespace
 
@@ -178,13 +183,14 @@ void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t
         for (int s = 0; s < 4; ++s) {
             const int dx = s & 1, dy = s >> 1;
             if (col + dx >= storedWidth || row + dy >= storedHeight) continue;
-            const std::size_t here = at + static_cast<std::size_t>(dy) * rs + dx * Step;
+            const std::size_t here = at + AsSize(dy * rs + dx * Step);
             std::uint8_t ref = 0;
             if (mode <= 4) {
                 const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(here) - (mode == 4 ? 2 * rs : 2 * Step);
                 if (from >= 0 && static_cast<std::size_t>(from) < size) ref = buffer[from];
             }
-            buffer[here] = static_cast<std::uint8_t>(ref + ((values >> (s * n)) & ((1u << n) - 1)) + ModeBias[mode]);
+            buffer[here] = static_cast<std::uint8_t>(ref + ((values >> (s * n)) & ((1u << n) - 1)) +
+                                                     static_cast<unsigned>(ModeBias[mode]));
         }
     };
 
@@ -194,7 +200,7 @@ void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t
             skipBlocks(std::int64_t{blockRows - k} * blockCols);
             break;
         }
-        const std::size_t base = origin + static_cast<std::size_t>(row) * rs;
+        const std::size_t base = origin + AsSize(row * rs);
         int j = 0;
         if (k > 0 && row + 1 < storedHeight && fastCols > 0) {
             // Above the first block row every reference lies in the buffer.
@@ -305,22 +311,23 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
     const Span2D vis = Visible(x0, y0, w, h, Width(), Height());
     if (!vis.Empty()) {
         RowStride = RowStep();
+        const std::size_t line = AsSize(RowStep());
         if (x0 >= 0 && y0 >= 0) {
             // Straight into the bitmap: picture columns and rows from 0.
-            const std::size_t origin = static_cast<std::size_t>(y0) * RowStride + static_cast<std::size_t>(x0) * 3;
-            for (int c = 0; c < 3; ++c) DecodePlane<3>(Bits(), BitsSize(), origin + c, w, h, vis.X2, vis.Y2);
-            if (reduced) WidenReducedColour(Bits() + origin, vis.X2, RowStride, vis.Y2);
+            const std::size_t origin = AsSize(y0) * line + AsSize(x0) * 3;
+            for (std::size_t c = 0; c < 3; ++c) DecodePlane<3>(Bits(), BitsSize(), origin + c, w, h, vis.X2, vis.Y2);
+            if (reduced) WidenReducedColour(Bits() + origin, AsSize(vis.X2), line, vis.Y2);
         } else {
             // Over the left or bottom edge: decode the whole picture aside.
-            const std::size_t stride = static_cast<std::size_t>(w) * 3;
-            std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[stride * h]());
+            const std::size_t stride = AsSize(w) * 3;
+            std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[stride * AsSize(h)]());
             RowStride = static_cast<std::int32_t>(stride);
-            for (int c = 0; c < 3; ++c) DecodePlane<3>(scratch.get(), stride * h, c, w, h, w, h);
-            if (reduced) WidenReducedColour(scratch.get(), w, stride, h);
+            for (std::size_t c = 0; c < 3; ++c) DecodePlane<3>(scratch.get(), stride * AsSize(h), c, w, h, w, h);
+            if (reduced) WidenReducedColour(scratch.get(), AsSize(w), stride, h);
             const std::size_t bytes = static_cast<std::size_t>(vis.X2 - vis.X1) * 3;
             for (int r = vis.Y1; r < vis.Y2; ++r)
-                std::memcpy(Bits() + static_cast<std::size_t>(y0 + r) * RowStep() + (x0 + vis.X1) * 3,
-                            scratch.get() + r * stride + vis.X1 * 3, bytes);
+                std::memcpy(Bits() + AsSize(y0 + r) * line + (x0 + vis.X1) * 3,
+                            scratch.get() + AsSize(r) * stride + vis.X1 * 3, bytes);
         }
     }
     FlushPixels();
@@ -333,9 +340,9 @@ void TMyGraphic::DrawOpaque(int type, int w, int h) {
 // 3W apart): a channel's neighbours there are always its own samples, and
 // only its own samples precede it. Apart, each plane stays small in cache.
 void TMyGraphic::DecodeOwnAlphaPlanes(int type, int w, int h, std::uint8_t* planes) {
-    const std::size_t area = static_cast<std::size_t>(w) * h;
+    const std::size_t area = Area(w, h);
     RowStride = w;
-    for (int p = 0; p < 4; ++p) DecodePlane<1>(planes + p * area, area, 0, w, h, w, h);
+    for (std::size_t p = 0; p < 4; ++p) DecodePlane<1>(planes + p * area, area, 0, w, h, w, h);
     if (type == (AlphaType | ReducedFlag))
         for (std::size_t i = 0; i < area; ++i) {
             planes[area + i] = static_cast<std::uint8_t>(planes[area + i] << 3);
@@ -345,7 +352,7 @@ void TMyGraphic::DecodeOwnAlphaPlanes(int type, int w, int h, std::uint8_t* plan
 }
 
 void TMyGraphic::DrawAlpha(int type, int w, int h, int offsetX, int offsetY) {
-    const std::size_t area = static_cast<std::size_t>(w) * h;
+    const std::size_t area = Area(w, h);
     // Zeroed, so a neighbour not yet decoded reads as zero.
     std::unique_ptr<std::uint8_t[]> planes(new std::uint8_t[4 * area]());
     DecodeOwnAlphaPlanes(type, w, h, planes.get());
@@ -356,9 +363,10 @@ void TMyGraphic::DrawAlpha(int type, int w, int h, int offsetX, int offsetY) {
     const int opacity = LayerOpacity[layer];
     const std::uint8_t* scale = opacity >= 0 ? MulTable[std::min(opacity, 255)] : nullptr;
     const Span2D vis = Visible(x0, y0, w, h, Width(), Height());
+    const std::size_t line = AsSize(RowStep());
     for (int r = vis.Y1; r < vis.Y2; ++r) {
-        std::uint8_t* d = Bits() + static_cast<std::size_t>(y0 + r) * RowStep() + (x0 + vis.X1) * 3;
-        const std::uint8_t* a = planes.get() + static_cast<std::size_t>(r) * w;
+        std::uint8_t* d = Bits() + AsSize(y0 + r) * line + (x0 + vis.X1) * 3;
+        const std::uint8_t* a = planes.get() + AsSize(r) * AsSize(w);
         const std::uint8_t *sb = a + area, *sg = a + 2 * area, *sr = a + 3 * area;
         for (int x = vis.X1; x < vis.X2; ++x, d += 3) {
             const unsigned av = scale ? scale[a[x]] : a[x];
@@ -404,9 +412,10 @@ bool TMyGraphic::DrawAlphaBmp(std::span<const std::uint8_t> file, const PictureH
     const std::int64_t x0 = std::int64_t{LayerX[layer]} + AsInt(Le32At(file, trailerAt));
     const std::int64_t y0 = std::int64_t{LayerY[layer]} + AsInt(Le32At(file, trailerAt + 4));
     const Span2D vis = Visible(x0, y0, w, ht, Width(), Height());
+    const std::size_t line = AsSize(RowStep());
     for (int r = vis.Y1; r < vis.Y2; ++r) {
-        std::uint8_t* d = Bits() + static_cast<std::size_t>(y0 + r) * RowStep() + (x0 + vis.X1) * 3;
-        const std::size_t i0 = static_cast<std::size_t>(r) * w + vis.X1;
+        std::uint8_t* d = Bits() + AsSize(y0 + r) * line + (x0 + vis.X1) * 3;
+        const std::size_t i0 = AsSize(r) * AsSize(w) + AsSize(vis.X1);
         const std::uint8_t* a = file.data() + alphaAt + i0;
         const std::uint8_t* s = file.data() + pixelsAt + i0 * 3;
         for (int x = vis.X1; x < vis.X2; ++x, d += 3, s += 3, ++a) {
@@ -510,14 +519,14 @@ void TMyGraphic::LoadFromFile(const char* name) {
 bool TMyGraphic::DecodeAlphaPlanes(std::span<const std::uint8_t> file, std::uint8_t* colour, std::uint8_t* alpha) {
     const PictureHeader h = ReadPictureHeader(file);
     if (!PictureSizeAccepted(h.Width, h.Height)) return false;
-    const std::size_t area = static_cast<std::size_t>(h.Width) * h.Height;
+    const std::size_t area = Area(h.Width, h.Height);
     if (h.Kind == PictureKind::Alpha) {
         std::vector<std::uint8_t> planes(4 * area, 0);
         ResetBits(file);
         DecodeOwnAlphaPlanes(h.Type, h.Width, h.Height, planes.data());
         std::memcpy(alpha, planes.data(), area);
         for (std::size_t i = 0; i < area; ++i)
-            for (int c = 0; c < 3; ++c) colour[3 * i + c] = planes[(1 + c) * area + i];
+            for (std::size_t c = 0; c < 3; ++c) colour[3 * i + c] = planes[(1 + c) * area + i];
         return true;
     }
     if (h.Kind == PictureKind::AlphaBmp) {
@@ -537,19 +546,19 @@ bool DecodePicture(std::span<const std::uint8_t> file, RgbaImage& out) {
     TMyGraphic g;
     if (h.Kind == PictureKind::Alpha || h.Kind == PictureKind::AlphaBmp) {
         if (!PictureSizeAccepted(h.Width, h.Height)) return false;
-        const int w = h.Width, ht = h.Height;
-        const std::size_t area = static_cast<std::size_t>(w) * ht;
+        const std::size_t w = AsSize(h.Width), ht = AsSize(h.Height);
+        const std::size_t area = w * ht;
         std::vector<std::uint8_t> colour(3 * area), alpha(area);
         if (!g.DecodeAlphaPlanes(file, colour.data(), alpha.data())) return false;
-        out.Width = w;
-        out.Height = ht;
+        out.Width = h.Width;
+        out.Height = h.Height;
         out.HasAlpha = true;
         out.Pixels.assign(4 * area, 0);
-        for (int y = 0; y < ht; ++y) {
-            const std::size_t row = static_cast<std::size_t>(ht - 1 - y) * w;  // bottom row first
-            for (int x = 0; x < w; ++x) {
+        for (std::size_t y = 0; y < ht; ++y) {
+            const std::size_t row = (ht - 1 - y) * w;  // bottom row first
+            for (std::size_t x = 0; x < w; ++x) {
                 const std::uint8_t* s = colour.data() + (row + x) * 3;
-                std::uint8_t* d = out.Pixels.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+                std::uint8_t* d = out.Pixels.data() + (y * w + x) * 4;
                 d[0] = s[2];
                 d[1] = s[1];
                 d[2] = s[0];
@@ -567,10 +576,10 @@ bool DecodePicture(std::span<const std::uint8_t> file, RgbaImage& out) {
     out.Width = g.Width();
     out.Height = g.Height();
     out.HasAlpha = false;
-    out.Pixels.assign(static_cast<std::size_t>(out.Width) * out.Height * 4, 255);
+    out.Pixels.assign(Area(out.Width, out.Height) * 4, 255);
     for (int y = 0; y < out.Height; ++y) {
         const std::uint8_t* s = g.ScanLine(y);
-        std::uint8_t* d = out.Pixels.data() + static_cast<std::size_t>(y) * out.Width * 4;
+        std::uint8_t* d = out.Pixels.data() + AsSize(y) * AsSize(out.Width) * 4;
         for (int x = 0; x < out.Width; ++x, s += 3, d += 4) {
             d[0] = s[2];
             d[1] = s[1];

@@ -40,21 +40,22 @@ private:
 
 void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
 // Codes one plane: samples[r * w + x] with r counted from the bottom row.
-void EncodePlane(BitWriter& bits, const std::vector<std::uint8_t>& plane, int w, int h) {
-    for (int k = 0; 2 * k < h; ++k)
-        for (int j = 0; 2 * j < w; ++j) {
+void EncodePlane(BitWriter& bits, const std::vector<std::uint8_t>& plane, std::size_t w, std::size_t h) {
+    for (std::size_t k = 0; 2 * k < h; ++k)
+        for (std::size_t j = 0; 2 * j < w; ++j) {
             bool present[4];
             int sample[4], left[4], below[4];
-            for (int s = 0; s < 4; ++s) {
-                const int x = 2 * j + (s & 1), r = 2 * k + (s >> 1);
+            for (std::size_t s = 0; s < 4; ++s) {
+                const std::size_t x = 2 * j + (s & 1), r = 2 * k + (s >> 1);
                 present[s] = x < w && r < h;
-                sample[s] = present[s] ? plane[static_cast<std::size_t>(r) * w + x] : 0;
-                left[s] = present[s] && j > 0 ? plane[static_cast<std::size_t>(r) * w + x - 2] : 0;
-                below[s] = present[s] && k > 0 ? plane[static_cast<std::size_t>(r - 2) * w + x] : 0;
+                // x >= 2 when j > 0 and r >= 2 when k > 0.
+                sample[s] = present[s] ? plane[r * w + x] : 0;
+                left[s] = present[s] && j > 0 ? plane[r * w + x - 2] : 0;
+                below[s] = present[s] && k > 0 ? plane[(r - 2) * w + x] : 0;
             }
             unsigned values[4] = {};
             int mode = 0;
@@ -86,7 +87,9 @@ void EncodePlane(BitWriter& bits, const std::vector<std::uint8_t>& plane, int w,
 
 std::vector<std::uint8_t> EncodePicture(const RgbaImage& image, int type, int offsetX, int offsetY) {
     const int w = image.Width, h = image.Height;
-    if (!PictureSizeAccepted(w, h) || image.Pixels.size() < static_cast<std::size_t>(w) * h * 4) return {};
+    if (!PictureSizeAccepted(w, h)) return {};
+    const auto width = static_cast<std::size_t>(w), height = static_cast<std::size_t>(h);  // positive
+    if (image.Pixels.size() < width * height * 4) return {};
     const bool alpha = (type & ~ReducedFlag) != OpaqueType;
     const bool reduced = type & ReducedFlag;
 
@@ -101,7 +104,8 @@ std::vector<std::uint8_t> EncodePicture(const RgbaImage& image, int type, int of
     // Planes in stream order: alpha (alpha types), blue, green, red; RGBA
     // channel index and the bits the reduced types drop.
     struct PlaneSource {
-        int Channel, Drop;
+        std::size_t Channel;
+        int Drop;
     };
     PlaneSource sources[4];
     int planes = 0;
@@ -111,15 +115,14 @@ std::vector<std::uint8_t> EncodePicture(const RgbaImage& image, int type, int of
     sources[planes++] = {0, reduced ? 2 : 0};
 
     BitWriter bits(out);
-    std::vector<std::uint8_t> plane(static_cast<std::size_t>(w) * h);
+    std::vector<std::uint8_t> plane(width * height);
     for (int p = 0; p < planes; ++p) {
-        for (int r = 0; r < h; ++r) {
-            const std::uint8_t* src = image.Pixels.data() + static_cast<std::size_t>(h - 1 - r) * w * 4;
-            for (int x = 0; x < w; ++x)
-                plane[static_cast<std::size_t>(r) * w + x] =
-                    static_cast<std::uint8_t>(src[x * 4 + sources[p].Channel] >> sources[p].Drop);
+        for (std::size_t r = 0; r < height; ++r) {
+            const std::uint8_t* src = image.Pixels.data() + (height - 1 - r) * width * 4;
+            for (std::size_t x = 0; x < width; ++x)
+                plane[r * width + x] = static_cast<std::uint8_t>(src[x * 4 + sources[p].Channel] >> sources[p].Drop);
         }
-        EncodePlane(bits, plane, w, h);
+        EncodePlane(bits, plane, width, height);
     }
     bits.Flush();
     return out;

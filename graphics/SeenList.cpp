@@ -131,7 +131,7 @@ bool BGraphic::SaveSeenList() {
     char text[SeenTableSize * 24 + 16];
     int n = std::snprintf(text, sizeof text, "%d\n", count);
     for (int i = 0; i < count; ++i)
-        n += std::snprintf(text + n, sizeof text - n, "%.*s %u\n", static_cast<int>(kNameChars), SeenTable[i].Name,
-                           SeenTable[i].Mark);
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%.*s %u\n",
+                           static_cast<int>(kNameChars), SeenTable[i].Name, SeenTable[i].Mark);
     return WriteFileAtomic(DataPath("prof.dat").c_str(), text, static_cast<std::size_t>(n));
 }

@@ -176,6 +176,7 @@ void Scenario::EndGame(std::int32_t v) {
         }
     }
     Handover([this] { Host.WriteSystemFlags(); });
+    // The message window loses its page, its history and its choices.
     Handover([this] { Host.ClearMessageWindow(2); });
     // The music stops with a 1-second fade.
     Handover([this] { Host.MusicCommand(kMusicStop, "", 1); });

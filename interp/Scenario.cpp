@@ -20,6 +20,7 @@ Scenario::Scenario(ScenarioHost& host, const char* folder, std::FILE* trace)
 
 Scenario::~Scenario() {
     if (ScriptFile) std::fclose(ScriptFile);
+    if (TraceFile) std::fclose(TraceFile);
 }
 
 void Scenario::Execute() { RunScript(); }
@@ -27,7 +28,10 @@ void Scenario::Execute() { RunScript(); }
 void Scenario::ShowErrorMessage(const char* text) { Handover([&] { Host.ShowErrorBox(text); }); }
 
 // One wait for the reader, with loading, saving and the pop-up menu offered
-// only while it lasts.
+// only while it lasts. The input handlers act on the wait members while
+// InputEnabled is set; the first thing after the resume is to clear it and
+// then to hand over, which waits for the handler in progress to return, so
+// no handler reads a wait member the interpreter is writing again.
 void Scenario::SuspendForUser() {
     Handover([this] { Host.EnableSaveLoad(true); });
     Handover([this] { Host.DoPopup(true); });

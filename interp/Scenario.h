@@ -165,7 +165,6 @@ protected:
     void Execute() override;
 
 private:
-    friend struct CommandRow;
     // The statement forms, one row each (Commands.cpp).
     static const CommandRow Commands[];
     static const CommandRow AssignmentRow;

@@ -9,15 +9,15 @@ namespace {
 // modulo 251; 251 is prime, so every target is taken once). Sources exclude
 // NUL, LF, CR and the two bytes that stand for "#" and "P"; targets exclude
 // NUL, LF, CR, "#" and "P".
-constexpr bool Fixed(int b) { return b == 0 || b == '\n' || b == '\r'; }
+constexpr bool Fixed(std::size_t b) { return b == 0 || b == '\n' || b == '\r'; }
 constexpr int kHashSource = 0xFF;  // stored as "#"
 constexpr int kPSource = 0xFE;     // stored as "P"
 
 constexpr std::array<std::uint8_t, 256> MakeEncode() {
     std::array<std::uint8_t, 256> table{};
-    int sources[256] = {}, targets[256] = {};
-    int ns = 0, nt = 0;
-    for (int b = 0; b < 256; ++b) {
+    std::size_t sources[256] = {}, targets[256] = {};
+    std::size_t ns = 0, nt = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
         if (Fixed(b)) {
             table[b] = static_cast<std::uint8_t>(b);
             continue;
@@ -25,7 +25,7 @@ constexpr std::array<std::uint8_t, 256> MakeEncode() {
         if (b != kHashSource && b != kPSource) sources[ns++] = b;
         if (b != '#' && b != 'P') targets[nt++] = b;
     }
-    for (int i = 0; i < ns; ++i) table[sources[i]] = static_cast<std::uint8_t>(targets[(i * 97 + 41) % nt]);
+    for (std::size_t i = 0; i < ns; ++i) table[sources[i]] = static_cast<std::uint8_t>(targets[(i * 97 + 41) % nt]);
     table[kHashSource] = '#';
     table[kPSource] = 'P';
     return table;
@@ -33,7 +33,7 @@ constexpr std::array<std::uint8_t, 256> MakeEncode() {
 
 constexpr std::array<std::uint8_t, 256> Invert(const std::array<std::uint8_t, 256>& t) {
     std::array<std::uint8_t, 256> inverse{};
-    for (int b = 0; b < 256; ++b) inverse[t[b]] = static_cast<std::uint8_t>(b);
+    for (std::size_t b = 0; b < 256; ++b) inverse[t[b]] = static_cast<std::uint8_t>(b);
     return inverse;
 }
 
@@ -42,7 +42,7 @@ constexpr std::array<std::uint8_t, 256> kDecode = Invert(kEncode);
 
 constexpr bool IsPermutation(const std::array<std::uint8_t, 256>& t) {
     bool seen[256] = {};
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         if (seen[t[b]]) return false;
         seen[t[b]] = true;
     }

@@ -20,14 +20,17 @@ bool TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     h = std::max(h, 0);
     if (w > MaxDimension || h > MaxDimension) return false;
     int stride = BitmapStride(w, f);
-    std::vector<std::uint8_t> fresh(static_cast<std::size_t>(stride) * h, 0);
+    // w and h are clamped to 0..MaxDimension, so every size here is non-negative.
+    const auto newStride = static_cast<std::size_t>(stride), newRows = static_cast<std::size_t>(h);
+    std::vector<std::uint8_t> fresh(newStride * newRows, 0);
     if (keep && f == Format && !Pixels.empty() && !fresh.empty()) {
         // Keep the top-left area: line y from the top is stored at H-1-y.
-        int rows = std::min(h, H);
-        int bytes = std::min(stride, StrideBytes);
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(fresh.data() + static_cast<std::size_t>(h - 1 - y) * stride,
-                        Pixels.data() + static_cast<std::size_t>(H - 1 - y) * StrideBytes, bytes);
+        const auto oldStride = static_cast<std::size_t>(StrideBytes), oldRows = static_cast<std::size_t>(H);
+        const std::size_t rows = std::min(newRows, oldRows);
+        const std::size_t bytes = std::min(newStride, oldStride);
+        for (std::size_t y = 0; y < rows; ++y)
+            std::memcpy(fresh.data() + (newRows - 1 - y) * newStride,
+                        Pixels.data() + (oldRows - 1 - y) * oldStride, bytes);
     }
     Pixels.swap(fresh);
     W = w;
@@ -47,7 +50,7 @@ bool TBitmap::SetSize(int w, int h) { return Reallocate(w, h, Format, true); }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
     if (y < 0 || y >= H) return nullptr;
-    return Pixels.data() + static_cast<std::size_t>(H - 1 - y) * StrideBytes;
+    return Pixels.data() + static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(StrideBytes);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
@@ -147,6 +150,10 @@ namespace {
 
 inline std::uint32_t Le32(const std::uint8_t* p) { return static_cast<std::uint32_t>(GetLE32(p)); }
 inline std::uint16_t Le16(const std::uint8_t* p) { return GetLE16(p); }
+// Three bytes blue, green, red as 0x00RRGGBB.
+inline std::uint32_t Rgb24(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+}
 
 }  // namespace
 
@@ -175,11 +182,12 @@ bool TBitmap::LoadBmp(const std::uint8_t* data, std::size_t size) {
         for (std::uint32_t i = 0; i < colours; ++i) {
             std::size_t o = palOff + 4ull * i;
             if (o + 4 > size) break;
-            palette[i] = data[o] | (data[o + 1] << 8) | (data[o + 2] << 16);
+            palette[i] = Rgb24(data + o);
         }
     }
     const std::size_t lineBytes = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
-    if (offBits > size || lineBytes * height > size - offBits) return false;
+    const auto lines = static_cast<std::size_t>(height);  // 1..MaxDimension, checked above
+    if (offBits > size || lineBytes * lines > size - offBits) return false;
 
     const TPixelFormat target = bpp == 4 ? TPixelFormat::pf4bit : TPixelFormat::pf24bit;
     if (!Reallocate(width, height, target, false)) return false;
@@ -187,11 +195,11 @@ bool TBitmap::LoadBmp(const std::uint8_t* data, std::size_t size) {
         for (int i = 0; i < 16; ++i) Palette[i] = palette[i];
 
     for (int fileLine = 0; fileLine < height; ++fileLine) {
-        const std::uint8_t* src = data + offBits + lineBytes * fileLine;
+        const std::uint8_t* src = data + offBits + lineBytes * static_cast<std::size_t>(fileLine);
         const int y = topDown ? fileLine : height - 1 - fileLine;  // y from the top
         std::uint8_t* dst = ScanLine(y);
         if (bpp == 4) {
-            std::memcpy(dst, src, std::min<std::size_t>(lineBytes, StrideBytes));
+            std::memcpy(dst, src, std::min(lineBytes, static_cast<std::size_t>(StrideBytes)));
             continue;
         }
         for (int x = 0; x < width; ++x) {
@@ -199,8 +207,8 @@ bool TBitmap::LoadBmp(const std::uint8_t* data, std::size_t size) {
             switch (bpp) {
                 case 1: c = palette[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
                 case 8: c = palette[src[x]]; break;
-                case 24: c = src[x * 3] | (src[x * 3 + 1] << 8) | (src[x * 3 + 2] << 16); break;
-                default: c = src[x * 4] | (src[x * 4 + 1] << 8) | (src[x * 4 + 2] << 16); break;
+                case 24: c = Rgb24(src + x * 3); break;
+                default: c = Rgb24(src + x * 4); break;
             }
             dst[x * 3] = c & 0xFF;
             dst[x * 3 + 1] = (c >> 8) & 0xFF;

@@ -162,7 +162,7 @@ void Screen::ClearPage(std::int32_t p, std::uint32_t colour) {
     DstPage = p;
     if (!ValidPage(p)) return;
     if (p == 3) {
-        Text.Clear(1);
+        Text.Clear(TMessageWindow::ClearPanel);
         return;
     }
     TMyGraphic& page = *Pages[p];

@@ -17,9 +17,11 @@ inline int Limit(std::int64_t v) {
 }
 
 // Row r of a picture counted upward from its bottom line.
-inline std::uint8_t* Row(TBitmap& b, int r) { return b.Bits() + static_cast<std::size_t>(r) * b.Stride(); }
+inline std::uint8_t* Row(TBitmap& b, int r) {
+    return b.Bits() + static_cast<std::size_t>(r) * static_cast<std::size_t>(b.Stride());
+}
 inline const std::uint8_t* Row(const TBitmap& b, int r) {
-    return b.Bits() + static_cast<std::size_t>(r) * b.Stride();
+    return b.Bits() + static_cast<std::size_t>(r) * static_cast<std::size_t>(b.Stride());
 }
 
 inline int Weight(int w) { return std::clamp(w, 0, 255); }

@@ -73,7 +73,7 @@ void TMessageWindow::MoveChoice(int direction) {
         BacklogScroll = 0;
         std::memset(ChoiceState, 0xFF, sizeof ChoiceState);
         std::memset(ChoicePrevState, 0xFF, sizeof ChoicePrevState);
-        Clear(0);
+        Clear(ClearPage);
     }
     RedrawChoices();
 }
@@ -119,12 +119,12 @@ bool TMessageWindow::ChoicesChanged() {
 bool TMessageWindow::HitTest(int area, int x, int y) const {
     const TRect* r;
     switch (area) {
-        case 0: r = &ButtonColumn; break;
-        case 1: r = &BackButtonRect; break;
-        case 2: r = &ForwardButtonRect; break;
-        case 3: r = &CloseButtonRect; break;
-        case 4:
-        case 5: r = &ClientBounds; break;
+        case AreaButtons: r = &ButtonColumn; break;
+        case AreaBack: r = &BackButtonRect; break;
+        case AreaForward: r = &ForwardButtonRect; break;
+        case AreaClose: r = &CloseButtonRect; break;
+        case AreaWindow:
+        case AreaWindowDrag: r = &ClientBounds; break;
         default: return false;
     }
     return Contains(*r, x - WindowRect.Left - OffsetX, y - WindowRect.Top - OffsetY);
@@ -143,7 +143,7 @@ void TMessageWindow::RedrawHistory(int lines) {
 
 void TMessageWindow::ButtonsDown(TShiftState shift, int x, int y) {
     if (!(shift & ssLeft)) return;
-    if (HitTest(0, x, y)) PressButton(x, y);
+    if (HitTest(AreaButtons, x, y)) PressButton(x, y);
     PressTracking = 0;
 }
 
@@ -173,7 +173,7 @@ void TMessageWindow::PressButton(int x, int y) {
         while (held()) {
             const int lines = LineCount;
             if (lines + BacklogScroll < kHistoryLines) {
-                Clear(1);
+                Clear(ClearPanel);
                 BacklogScroll += 1;
                 RedrawHistory(lines);
                 LineCount = lines;
@@ -191,7 +191,7 @@ void TMessageWindow::PressButton(int x, int y) {
         const int lines = LineCount;
         while (held()) {
             if (BacklogScroll != 0) {
-                Clear(1);
+                Clear(ClearPanel);
                 BacklogScroll -= 1;
                 RedrawHistory(lines);
             }

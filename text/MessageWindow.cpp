@@ -129,11 +129,11 @@ void TMessageWindow::CaptureBackground(TBitmap* page) {
     std::uint64_t sum = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* p = Panel.ScanLine(y) + 3 * (w / 2);
-        sum += p[0] + p[1] + p[2];
+        sum += std::uint64_t{p[0]} + p[1] + p[2];
     }
     if (const std::uint8_t* line = Panel.ScanLine(h - 1 - h / 2))
         for (int x = 0; x < 3 * w; ++x) sum += line[x];
-    const int level = sum > 510ull * static_cast<std::uint64_t>(w + h) ? 64 : 128;
+    const int level = sum > std::uint64_t{510} * static_cast<std::uint64_t>(w + h) ? 64 : 128;
     BGraphic::ShadePanel(Panel, level);
     Copy(CornerCopy, TRect{0, 0, 16, 16}, Panel, TRect{w - 16, h - 16, w, h});
 }
@@ -183,13 +183,13 @@ void TMessageWindow::PrintLine(const char* text, bool fromHistory) {
             // A new page: an empty separator line in the history.
             std::memmove(History[0], History[1], sizeof History - sizeof History[0]);
             History[kHistoryLines - 1][0] = 0;
-            Clear(1);
+            Clear(ClearPanel);
         }
         std::memmove(History[0], History[1], sizeof History - sizeof History[0]);
         CopyLine(History[kHistoryLines - 1], text);
     }
     const int line = LineCount;
-    if (line == 0 || line >= 4) Clear(1);
+    if (line == 0 || line >= 4) Clear(ClearPanel);
     int x = 8;
     if (text[0] == '$' && text[1] == '$') {
         const int length = static_cast<int>(std::strlen(text));

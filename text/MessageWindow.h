@@ -50,6 +50,22 @@ public:
     // does not pause and the history scroll loops do not run.
     void AttachWindow(MessageWindowHost& host);
 
+    // What Clear clears.
+    enum ClearMode : int {
+        ClearPage = 0,   // the page's lines and cells
+        ClearPanel = 1,  // and the panel painted onto the target
+        ClearAll = 2,    // and the history and the choice items
+    };
+    // The areas HitTest knows (window coordinates).
+    enum HitArea : int {
+        AreaButtons = 0,  // the column of the three buttons
+        AreaBack = 1,
+        AreaForward = 2,
+        AreaClose = 3,
+        AreaWindow = 4,   // the whole window (choices)
+        AreaWindowDrag = 5,  // the whole window (a drag over the buttons)
+    };
+
     static constexpr int kHistoryLines = 40;
     static constexpr int kLineBytes = 80;  // 79 bytes of text and the NUL
     static constexpr int kChoices = 8;
@@ -116,8 +132,8 @@ public:
     void RestoreBackground(int present);
     // When shown: Face := Panel OR TextLayer, onto Target; present = 1 also to the window.
     void Refresh(int present);
-    // 0 resets the page; 1 also paints Panel onto Target; 2 also erases the
-    // history and the choice items.
+    // A ClearMode: ClearPage resets the page; ClearPanel also paints Panel
+    // onto Target; ClearAll also erases the history and the choice items.
     void Clear(int mode);
 
     // ---- Text --------------------------------------------------------------------------
@@ -145,8 +161,8 @@ public:
     bool ChoicesChanged();
 
     // ---- Buttons and mouse -----------------------------------------------------------
-    // Window coordinates, left and top inclusive: area 0 ButtonColumn,
-    // 1 back, 2 forward, 3 close, 4 and 5 the whole window; others false.
+    // A HitArea, in window coordinates, left and top inclusive; other
+    // areas are never hit.
     bool HitTest(int area, int x, int y) const;
     // Left button pressed. A press on back or forward scrolls the history
     // once a step until the main window's LeftButtonDown clears, running a

@@ -65,24 +65,25 @@ bool WritePng(const char* path, const RgbaImage& image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<std::uint8_t> rgb;
-    std::vector<png_bytep> rows(image.Height);
+    const auto width = static_cast<std::size_t>(image.Width), height = static_cast<std::size_t>(image.Height);
+    std::vector<png_bytep> rows(height);
     bool ok = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, f);
-        const int channels = image.HasAlpha ? 4 : 3;
-        png_set_IHDR(png, info, image.Width, image.Height, 8,
+        const std::size_t channels = image.HasAlpha ? 4 : 3;
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
                      image.HasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         const std::uint8_t* src = image.Pixels.data();
         if (!image.HasAlpha) {
-            rgb.resize(static_cast<std::size_t>(image.Width) * image.Height * 3);
-            for (std::size_t i = 0, n = static_cast<std::size_t>(image.Width) * image.Height; i < n; ++i)
+            rgb.resize(width * height * 3);
+            for (std::size_t i = 0, n = width * height; i < n; ++i)
                 std::memcpy(rgb.data() + i * 3, image.Pixels.data() + i * 4, 3);
             src = rgb.data();
         }
-        for (int y = 0; y < image.Height; ++y)
-            rows[y] = const_cast<png_bytep>(src + static_cast<std::size_t>(y) * image.Width * channels);
+        for (std::size_t y = 0; y < height; ++y)
+            rows[y] = const_cast<png_bytep>(src + y * width * channels);
         png_write_image(png, rows.data());
         png_write_end(png, nullptr);
         ok = true;

@@ -58,9 +58,11 @@ bool DecodePng(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t>&
         else if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA))
             png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
         png_read_update_info(png, info);
-        pixels.resize(static_cast<std::size_t>(w) * h * channels);
-        rows.resize(h);
-        for (int y = 0; y < h; ++y) rows[y] = pixels.data() + static_cast<std::size_t>(y) * w * channels;
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(channels);
+        const auto height = static_cast<std::size_t>(h);
+        pixels.resize(rowBytes * height);
+        rows.resize(height);
+        for (std::size_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);
         ok = true;
@@ -75,22 +77,23 @@ void WriteToMemory(png_structp png, png_bytep in, png_size_t n) {
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image, int channels, int filters) {
-    std::vector<std::uint8_t> out, packed(static_cast<std::size_t>(image.Width) * image.Height * channels);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(image.Width) * image.Height; i < n; ++i)
-        std::memcpy(packed.data() + i * channels, image.Pixels.data() + i * 4, channels);
+    const auto width = static_cast<std::size_t>(image.Width), height = static_cast<std::size_t>(image.Height);
+    const auto pixelBytes = static_cast<std::size_t>(channels);
+    std::vector<std::uint8_t> out, packed(width * height * pixelBytes);
+    for (std::size_t i = 0; i < width * height; ++i)
+        std::memcpy(packed.data() + i * pixelBytes, image.Pixels.data() + i * 4, pixelBytes);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(image.Height);
+    std::vector<png_bytep> rows(height);
     if (!setjmp(png_jmpbuf(png))) {
         png_set_write_fn(png, &out, WriteToMemory, nullptr);
         png_set_compression_level(png, 9);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-        png_set_IHDR(png, info, image.Width, image.Height, 8,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
                      channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        for (int y = 0; y < image.Height; ++y)
-            rows[y] = packed.data() + static_cast<std::size_t>(y) * image.Width * channels;
+        for (std::size_t y = 0; y < height; ++y) rows[y] = packed.data() + y * width * pixelBytes;
         png_write_image(png, rows.data());
         png_write_end(png, nullptr);
     } else {

@@ -150,7 +150,8 @@ TEST(Program, AChoiceMenuTakesTheBranchThatWasPicked) {
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         const std::string flags = ReadFile(dir / "usr0.dat");
         ASSERT_EQ(flags.size(), 100u) << c.Input << r.Err;
-        for (int i = 13; i <= 15; ++i) EXPECT_EQ(flags[4 * i], i == c.Flag ? 1 : 0) << c.Input << " flag " << i;
+        for (int i = 13; i <= 15; ++i)
+            EXPECT_EQ(flags[static_cast<std::size_t>(4 * i)], i == c.Flag ? 1 : 0) << c.Input << " flag " << i;
     }
 }
 
@@ -196,8 +197,11 @@ TEST(Program, AClickOnTheBackButtonScrollsTheHistoryWithoutEndingTheWait) {
     ASSERT_EQ(scrolled.size(), plain.size());
     // The text area of the message window, left of the button strip.
     int changed = 0;
-    for (int y = 380; y < 460; ++y)
-        for (int x = 20; x < 600; ++x)
-            for (int c = 0; c < 3; ++c) changed += plain[(y * 640 + x) * 3 + c] != scrolled[(y * 640 + x) * 3 + c];
+    for (std::size_t y = 380; y < 460; ++y)
+        for (std::size_t x = 20; x < 600; ++x)
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::size_t at = (y * 640 + x) * 3 + c;
+                changed += plain[at] != scrolled[at];
+            }
     EXPECT_GT(changed, 100) << "the history did not move";
 }

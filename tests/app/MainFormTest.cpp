@@ -180,7 +180,8 @@ TEST_F(FormFixture, WriteSystemFlagsStoresTheInterpretersFlagsAndTheWindowsSetti
     ASSERT_EQ(bytes.size(), 100u);
     auto value = [&](int i) {
         const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 4 * i;
-        return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+        return static_cast<std::int32_t>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                                         std::uint32_t{b[3]} << 24);
     };
     // clearinit, cleargame, SpeedTestTime, MusicSource, window state,
     // FastText, clearend1..7, h1..h12.

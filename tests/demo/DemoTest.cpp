@@ -37,9 +37,11 @@ struct Play {
         return n;
     }
     // Channels at a picture point.
-    int R(int x, int y) const { return Rgb[(y * Width + x) * 3]; }
-    int G(int x, int y) const { return Rgb[(y * Width + x) * 3 + 1]; }
-    int B(int x, int y) const { return Rgb[(y * Width + x) * 3 + 2]; }
+    int R(int x, int y) const { return Rgb[At(x, y)]; }
+    int G(int x, int y) const { return Rgb[At(x, y) + 1]; }
+    int B(int x, int y) const { return Rgb[At(x, y) + 2]; }
+    // The first byte of the pixel at (x, y) in Rgb.
+    std::size_t At(int x, int y) const { return static_cast<std::size_t>((y * Width + x) * 3); }
 };
 
 Play PlayDemo(const std::string& input) {

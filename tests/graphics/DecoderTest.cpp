@@ -214,7 +214,7 @@ TEST(Sizes, AlphaPicturesNeverResizeButTheBmpWithAlphaDoes) {
         {400, 300, 2, 320, 240, 400, 300},
     };
     for (const Case& c : cases) {
-        const std::size_t area = static_cast<std::size_t>(c.PicW) * c.PicH;
+        const auto area = static_cast<std::size_t>(c.PicW * c.PicH);
         Target t(c.BitmapW, c.BitmapH);
         Place(t.G, c.Layer, 0, 0);
         ASSERT_TRUE(t.G.LoadFromBytes(AlphaBmp(c.PicW, c.PicH, Bytes(3 * area, 200), Bytes(area, 255))));

@@ -1,5 +1,6 @@
 #include "tests/graphics/PictureFixtures.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace fixtures {
@@ -37,7 +38,7 @@ Bytes Stream::Data() const {
 namespace {
 
 void Le32(Bytes& b, std::size_t at, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 void Le16(Bytes& b, std::size_t at, int v) {
     b[at] = static_cast<std::uint8_t>(v);
@@ -93,11 +94,12 @@ Bytes AlphaBmp(int width, int height, const Bytes& bgr, const Bytes& alpha, int 
 }
 
 Bytes Bmp24(int width, int height, std::uint32_t colour) {
-    const int line = (width * 3 + 3) / 4 * 4;
-    Bytes b = BmpHeaders(width, height, 24, 2835, static_cast<std::size_t>(line) * height);
-    for (int y = 0; y < height; ++y) {
+    const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    const std::size_t line = (w * 3 + 3) / 4 * 4;
+    Bytes b = BmpHeaders(width, height, 24, 2835, line * h);
+    for (std::size_t y = 0; y < h; ++y) {
         Bytes row(line, 0);
-        for (int x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < w; ++x) {
             row[x * 3] = colour & 0xFF;
             row[x * 3 + 1] = (colour >> 8) & 0xFF;
             row[x * 3 + 2] = (colour >> 16) & 0xFF;
@@ -110,7 +112,7 @@ Bytes Bmp24(int width, int height, std::uint32_t colour) {
 Bytes BmpIndexed(int bits, int width, int height, std::uint32_t colour) {
     const int line = (width * bits + 31) / 32 * 4;
     const int colours = 1 << bits;
-    Bytes b = BmpHeaders(width, height, bits, 2835, static_cast<std::size_t>(colours) * 4 + line * height);
+    Bytes b = BmpHeaders(width, height, bits, 2835, static_cast<std::size_t>(colours * 4 + line * height));
     Le32(b, 10, 54 + colours * 4);
     for (int i = 0; i < colours; ++i) {
         const std::uint32_t c = i == 1 ? colour : 0x000000;
@@ -126,15 +128,15 @@ Bytes BmpIndexed(int bits, int width, int height, std::uint32_t colour) {
 }
 
 RgbaImage TestImage(int width, int height, unsigned seed, bool alpha) {
-    RgbaImage img{width, height, alpha, Bytes(static_cast<std::size_t>(width) * height * 4)};
+    RgbaImage img{width, height, alpha, Bytes(static_cast<std::size_t>(width * height * 4))};
     std::uint32_t s = seed * 2654435761u + 1;
     auto rnd = [&s] {
         s = s * 1103515245u + 12345u;
-        return (s >> 16) & 0x7FFF;
+        return static_cast<int>((s >> 16) & 0x7FFF);
     };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = img.Pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            std::uint8_t* p = img.Pixels.data() + (static_cast<std::ptrdiff_t>(y) * width + x) * 4;
             // Smooth gradients, flat patches and some noise, so that the
             // encoder meets every mode.
             p[0] = static_cast<std::uint8_t>(x * 3 + y + (rnd() % 5));
@@ -148,7 +150,7 @@ RgbaImage TestImage(int width, int height, unsigned seed, bool alpha) {
 
 long PixelUp(TBitmap& b, int x, int lineUp) {
     if (x < 0 || x >= b.Width() || lineUp < 0 || lineUp >= b.Height()) return -1;
-    const std::uint8_t* p = b.Bits() + static_cast<std::size_t>(lineUp) * b.Stride() + x * 3;
+    const std::uint8_t* p = b.Bits() + static_cast<std::ptrdiff_t>(lineUp) * b.Stride() + x * 3;
     return (static_cast<long>(p[2]) << 16) | (p[1] << 8) | p[0];
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,7 +74,7 @@ TEST(Encoder, RoundTripsEveryTypeAndSize) {
     const int sizes[][2] = {{1, 1}, {2, 2}, {3, 5}, {17, 9}, {64, 48}};
     for (const auto& s : sizes)
         for (int type : {3, 4, 0x83, 0x84}) {
-            const RgbaImage img = TestImage(s[0], s[1], s[0] * 31 + s[1], true);
+            const RgbaImage img = TestImage(s[0], s[1], static_cast<unsigned>(s[0] * 31 + s[1]), true);
             const Bytes file = EncodePicture(img, type, 0, 0);
             RgbaImage back;
             ASSERT_TRUE(DecodePicture(file, back)) << s[0] << "x" << s[1] << " type " << type;
@@ -97,7 +98,7 @@ TEST(Encoder, TakesTheCheapestModeOfEveryBlock) {
 
     // A varied picture uses every mode, copies and below-deltas included.
     const std::vector<int> modes = ModesUsed(EncodePicture(TestImage(96, 64, 5, true), 4, 0, 0), 4);
-    for (int m = 0; m < 8; ++m) EXPECT_GT(modes[m], 0) << "mode " << m;
+    for (std::size_t m = 0; m < 8; ++m) EXPECT_GT(modes[m], 0) << "mode " << m;
 }
 
 TEST(Encoder, PicturesDecodeTheSameWhereverTheyAreDrawn) {
@@ -113,7 +114,7 @@ TEST(Encoder, PicturesDecodeTheSameWhereverTheyAreDrawn) {
         ASSERT_TRUE(g.LoadFromBytes(file));
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 21; ++x) {
-                const std::uint8_t* s = img.Pixels.data() + (static_cast<std::size_t>(12 - y) * 21 + x) * 4;
+                const std::uint8_t* s = img.Pixels.data() + (static_cast<std::ptrdiff_t>(12 - y) * 21 + x) * 4;
                 ASSERT_EQ(PixelUp(g, p.first + x, p.second + y), (s[0] << 16) | (s[1] << 8) | s[2])
                     << "at " << p.first << "," << p.second;
             }

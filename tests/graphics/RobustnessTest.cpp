@@ -3,6 +3,7 @@
 // fast decoding paths checked against a literal model of the code.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 
@@ -14,7 +15,7 @@ using namespace fixtures;
 namespace {
 
 void SetLe32(Bytes& b, std::size_t at, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
 Bytes Patched(Bytes b, std::size_t at, std::int32_t v) {
@@ -50,9 +51,9 @@ struct Model {
                 for (int s = 0; s < 4; ++s) {
                     const int x = 2 * j + (s & 1), r = 2 * k + (s >> 1);
                     if (x >= w || r >= h) continue;
-                    const std::ptrdiff_t at = origin + static_cast<std::ptrdiff_t>(r) * stride + x * step;
-                    const std::ptrdiff_t from = mode <= 3 ? at - 2 * step : at - 2 * stride;
-                    const int ref = mode <= 4 && from >= 0 ? buf[from] : 0;
+                    const std::size_t at = origin + static_cast<std::size_t>(r * stride + x * step);
+                    const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(at) - (mode <= 3 ? 2 * step : 2 * stride);
+                    const int ref = mode <= 4 && from >= 0 ? buf[static_cast<std::size_t>(from)] : 0;
                     buf[at] = static_cast<std::uint8_t>(ref + static_cast<int>(v[s]) + ModeBias[mode]);
                 }
             }
@@ -66,6 +67,9 @@ Bytes RandomStream(std::mt19937& rng, std::size_t maxBytes) {
     for (auto& b : s) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : rng() & rng() & rng());
     return s;
 }
+
+// A random number in 0..n-1.
+int Below(std::mt19937& rng, int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 
 }  // namespace
 
@@ -227,11 +231,11 @@ TEST(Clipping, TheVisiblePartIsThePictureItself) {
 TEST(DecoderPaths, OpaquePicturesMatchTheLinearModel) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 400; ++round) {
-        const int bw = 1 + static_cast<int>(rng() % 13), bh = 1 + static_cast<int>(rng() % 13);
-        const int w = 1 + static_cast<int>(rng() % bw), h = 1 + static_cast<int>(rng() % bh);
-        const int x0 = static_cast<int>(rng() % (bw - w + 1)), y0 = static_cast<int>(rng() % (bh - h + 1));
+        const int bw = 1 + Below(rng, 13), bh = 1 + Below(rng, 13);
+        const int w = 1 + Below(rng, bw), h = 1 + Below(rng, bh);
+        const int x0 = Below(rng, bw - w + 1), y0 = Below(rng, bh - h + 1);
         const int type = rng() % 2 ? 3 : 0x83;
-        const Bytes file = OwnPicture(type, w, h, RandomStream(rng, 3 * w * h));
+        const Bytes file = OwnPicture(type, w, h, RandomStream(rng, static_cast<std::size_t>(3 * w * h)));
         TMyGraphic g;
         g.SetSize(bw, bh);
         for (std::size_t i = 0; i < g.BitsSize(); ++i) g.Bits()[i] = static_cast<std::uint8_t>(rng());
@@ -242,8 +246,8 @@ TEST(DecoderPaths, OpaquePicturesMatchTheLinearModel) {
         ASSERT_TRUE(g.LoadFromBytes(file));
 
         Model m{file};
-        const std::size_t origin = static_cast<std::size_t>(y0) * g.RowStep() + x0 * 3;
-        for (int c = 0; c < 3; ++c) m.Plane(expected, origin + c, g.RowStep(), 3, w, h);
+        const auto origin = static_cast<std::size_t>(y0 * g.RowStep() + x0 * 3);
+        for (std::size_t c = 0; c < 3; ++c) m.Plane(expected, origin + c, g.RowStep(), 3, w, h);
         if (type == 0x83)
             for (int r = 0; r < h; ++r)
                 for (int x = 0; x < w; ++x) {
@@ -260,16 +264,16 @@ TEST(DecoderPaths, OpaquePicturesMatchTheLinearModel) {
 TEST(DecoderPaths, AlphaPlanesMatchTheLinearModel) {
     std::mt19937 rng(777);
     for (int round = 0; round < 300; ++round) {
-        const int w = 1 + static_cast<int>(rng() % 11), h = 1 + static_cast<int>(rng() % 11);
-        const Bytes file = OwnPicture(4, w, h, RandomStream(rng, 4 * w * h));
-        const std::size_t area = static_cast<std::size_t>(w) * h;
+        const int w = 1 + Below(rng, 11), h = 1 + Below(rng, 11);
+        const auto area = static_cast<std::size_t>(w * h);
+        const Bytes file = OwnPicture(4, w, h, RandomStream(rng, 4 * area));
         Bytes colour(3 * area), alpha(area);
         TMyGraphic g;
         ASSERT_TRUE(g.DecodeAlphaPlanes(file, colour.data(), alpha.data()));
         Bytes wantColour(3 * area, 0), wantAlpha(area, 0);
         Model m{file};
         m.Plane(wantAlpha, 0, w, 1, w, h);
-        for (int c = 0; c < 3; ++c) m.Plane(wantColour, c, 3 * w, 3, w, h);
+        for (std::size_t c = 0; c < 3; ++c) m.Plane(wantColour, c, 3 * w, 3, w, h);
         ASSERT_EQ(alpha, wantAlpha) << "round " << round << ": " << w << "x" << h;
         ASSERT_EQ(colour, wantColour) << "round " << round << ": " << w << "x" << h;
     }

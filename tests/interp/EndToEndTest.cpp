@@ -18,8 +18,8 @@ struct Flags {
     std::vector<std::int32_t> V;
     std::int32_t ClearInit() const { return V[0]; }
     std::int32_t ClearGame() const { return V[1]; }
-    std::int32_t ClearEnd(int n) const { return V[5 + n]; }
-    std::int32_t H(int n) const { return V[12 + n]; }
+    std::int32_t ClearEnd(std::size_t n) const { return V[5 + n]; }
+    std::int32_t H(std::size_t n) const { return V[12 + n]; }
 };
 
 Flags ReadFlags(const std::string& path) {
@@ -88,7 +88,7 @@ TEST(Scripts, RunTheSameInEveryStorageForm) {
         const Flags f = ReadFlags(dir / "usr0.dat");
         ASSERT_EQ(f.V.size(), 25u) << form;
         const std::int32_t expected[] = {7, 3, 1, 0, 7, 9, 1, 0, 55, 0, 0, 0};
-        for (int n = 1; n <= 12; ++n) EXPECT_EQ(f.H(n), expected[n - 1]) << "form " << form << " h" << n;
+        for (std::size_t n = 1; n <= 12; ++n) EXPECT_EQ(f.H(n), expected[n - 1]) << "form " << form << " h" << n;
         EXPECT_EQ(f.ClearInit(), 1) << form;  // the first run's speed test
         EXPECT_EQ(f.ClearGame(), 0) << form;
     }
@@ -153,7 +153,7 @@ TEST(Scripts, AShortFlagsFileReadsZeroForWhatItLacks) {
     EXPECT_EQ(f.ClearGame(), 1);
     EXPECT_EQ(f.H(1), 2);
     EXPECT_EQ(f.V[3], 2);  // the missing high bytes read as 0
-    for (int n = 2; n <= 12; ++n) EXPECT_EQ(f.H(n), 0);
+    for (std::size_t n = 2; n <= 12; ++n) EXPECT_EQ(f.H(n), 0);
 }
 
 TEST(Scripts, AScriptWithoutTheFlagsDeclaredWritesTheMissingValue) {

@@ -36,17 +36,16 @@ struct InterpFixture : ::testing::Test {
     }
 
     void TearDown() override {
-        if (S && S->TraceFile) std::fclose(S->TraceFile);
+        S.reset();  // closes the trace
         std::free(TraceText);
         TraceText = nullptr;
-        S.reset();
     }
 
     std::string Folder() const { return Dir.Path() + "/"; }
 
     // A fresh scenario, and a fresh record of hand-overs.
     void NewScenario() {
-        if (S && S->TraceFile) std::fclose(S->TraceFile);
+        S.reset();
         std::free(TraceText);
         TraceText = nullptr;
         TraceSize = 0;

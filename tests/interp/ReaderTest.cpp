@@ -129,7 +129,7 @@ TEST(NormaliseLine, UndoesTheSubstitutionFirst) {
 }
 
 TEST(ScriptForms, TheSubstitutionIsOneToOneAndKeepsLineEnds) {
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
         EXPECT_EQ(ScriptForms::Decode[ScriptForms::Encode[b]], b);
         if (b == 0 || b == '\r' || b == '\n') {
             EXPECT_EQ(ScriptForms::Encode[b], b);

@@ -91,7 +91,7 @@ TEST_F(Script, PreScanKeepsToTheTables) {
     for (int i = 0; i < 520; ++i) lines.push_back("#:l" + std::to_string(i));
     lines.push_back("#:" + std::string(40, 'n'));
     lines.push_back("#menu m");
-    for (int i = 0; i < 12; ++i) lines.push_back("#item \"" + std::string(60, 'a' + i) + "\"");
+    for (char c = 'a'; c < 'a' + 12; ++c) lines.push_back("#item \"" + std::string(60, c) + "\"");
     lines.push_back("#endmenu");
     lines.push_back("#menu c");
     for (int i = 0; i < 7; ++i) lines.push_back("#itemif a + b + c + d + e + f + g + h + i \"x\"");

@@ -16,7 +16,7 @@ void SetPixel(TBitmap& b, int x, int y, std::uint8_t blue, std::uint8_t green, s
 
 std::uint32_t Pixel(const TBitmap& b, int x, int y) {
     const std::uint8_t* p = b.ScanLine(y) + x * 3;
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
 // A little BMP file in memory: 24-bit or 4-bit, bottom-up.
@@ -24,10 +24,10 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, int bpp, const std::vector<std::
                                   int paletteEntries = 0) {
     const int line = ((w * bpp + 31) / 32) * 4;
     const int palBytes = paletteEntries * 4;
-    const int off = 54 + palBytes;
-    std::vector<std::uint8_t> f(static_cast<std::size_t>(off + line * h), 0);
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + i] = (v >> (8 * i)) & 0xFF;
+    const auto off = static_cast<std::size_t>(54 + palBytes);
+    std::vector<std::uint8_t> f(off + static_cast<std::size_t>(line * h), 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4; ++i) f[at + i] = (v >> (8 * i)) & 0xFF;
     };
     f[0] = 'B';
     f[1] = 'M';
@@ -39,7 +39,8 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, int bpp, const std::vector<std::
     f[26] = 1;
     f[28] = static_cast<std::uint8_t>(bpp);
     put32(46, static_cast<std::uint32_t>(paletteEntries));
-    for (int i = 0; i < paletteEntries; ++i) put32(54 + i * 4, static_cast<std::uint32_t>(i * 0x111111));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(paletteEntries); ++i)
+        put32(54 + i * 4, static_cast<std::uint32_t>(i * 0x111111));
     std::memcpy(f.data() + off, pixelRows.data(), std::min<std::size_t>(pixelRows.size(), f.size() - off));
     return f;
 }
@@ -134,7 +135,7 @@ TEST(Bmp, RejectsFilesThatLieAboutTheirSize) {
     auto good = MakeBmp(2, 2, 24, rows);
     struct Case {
         const char* What;
-        int At;
+        std::size_t At;
         std::uint32_t Value;
     };
     const Case cases[] = {
@@ -146,7 +147,7 @@ TEST(Bmp, RejectsFilesThatLieAboutTheirSize) {
     };
     for (const Case& c : cases) {
         auto f = good;
-        for (int i = 0; i < 4 && c.At + i < static_cast<int>(f.size()); ++i) f[c.At + i] = (c.Value >> (8 * i)) & 0xFF;
+        for (std::size_t i = 0; i < 4 && c.At + i < f.size(); ++i) f[c.At + i] = (c.Value >> (8 * i)) & 0xFF;
         if (c.At == 28) f[29] = 0;
         EXPECT_FALSE(b.LoadBmp(f.data(), f.size())) << c.What;
         EXPECT_EQ(b.Width(), 3) << c.What;  // unchanged

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -73,8 +74,8 @@ public:
     }
 
     std::uint32_t At(int x, int y) const {
-        const std::uint8_t* p = Rgb.data() + (static_cast<std::size_t>(y) * 640 + x) * 3;
-        return (p[0] << 16) | (p[1] << 8) | p[2];
+        const std::uint8_t* p = Rgb.data() + (static_cast<std::ptrdiff_t>(y) * 640 + x) * 3;
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]};
     }
     // Pixels of the rectangle that differ from colour.
     int Differ(const TRect& r, std::uint32_t colour) const {

@@ -19,7 +19,7 @@ void Put32(std::string& s, std::uint32_t v) {
 
 std::string BmpHeader(int w, int h, int bits, int paletteSize, std::size_t imageSize) {
     std::string s = "BM";
-    const std::uint32_t offset = 14 + 40 + 4 * paletteSize;
+    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * paletteSize);
     Put32(s, static_cast<std::uint32_t>(offset + imageSize));
     Put32(s, 0);
     Put32(s, offset);
@@ -40,16 +40,17 @@ std::string BmpHeader(int w, int h, int bits, int paletteSize, std::size_t image
 }  // namespace
 
 std::string Bmp24(int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::string s = BmpHeader(w, h, 24, 0, static_cast<std::size_t>(stride) * h);
+    const auto stride = static_cast<std::size_t>((w * 3 + 3) / 4 * 4);
+    std::string s = BmpHeader(w, h, 24, 0, stride * static_cast<std::size_t>(h));
     for (int line = 0; line < h; ++line) {
         const int y = h - 1 - line;
-        std::string row(static_cast<std::size_t>(stride), '\0');
-        for (int x = 0; x < w; ++x) {
+        std::string row(stride, '\0');
+        std::size_t at = 0;  // the pixel's first byte in the row
+        for (int x = 0; x < w; ++x, at += 3) {
             const std::uint32_t c = colour(x, y);
-            row[x * 3] = static_cast<char>(c & 0xFF);
-            row[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
-            row[x * 3 + 2] = static_cast<char>((c >> 16) & 0xFF);
+            row[at] = static_cast<char>(c & 0xFF);
+            row[at + 1] = static_cast<char>((c >> 8) & 0xFF);
+            row[at + 2] = static_cast<char>((c >> 16) & 0xFF);
         }
         s += row;
     }
@@ -57,15 +58,16 @@ std::string Bmp24(int w, int h, const std::function<std::uint32_t(int, int)>& co
 }
 
 std::string Bmp4(int w, int h, const std::function<int(int, int)>& index) {
-    const int stride = ((w * 4 + 31) / 32) * 4;
-    std::string s = BmpHeader(w, h, 4, 16, static_cast<std::size_t>(stride) * h);
+    const auto stride = static_cast<std::size_t>(((w * 4 + 31) / 32) * 4);
+    std::string s = BmpHeader(w, h, 4, 16, stride * static_cast<std::size_t>(h));
     for (int i = 0; i < 16; ++i) Put32(s, static_cast<std::uint32_t>(i * 0x111111));
     for (int line = 0; line < h; ++line) {
         const int y = h - 1 - line;
-        std::string row(static_cast<std::size_t>(stride), '\0');
+        std::string row(stride, '\0');
         for (int x = 0; x < w; ++x) {
             const int v = index(x, y) & 15;
-            row[x / 2] = static_cast<char>(row[x / 2] | (x % 2 == 0 ? v << 4 : v));
+            char& pair = row[static_cast<std::size_t>(x / 2)];  // two pixels a byte
+            pair = static_cast<char>(pair | (x % 2 == 0 ? v << 4 : v));
         }
         s += row;
     }
@@ -82,7 +84,7 @@ void FillPattern(TBitmap& b, int seed) {
 
 std::uint32_t Pixel(const TBitmap& b, int x, int y) {
     const std::uint8_t* p = b.ScanLine(y) + x * 3;
-    return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
 bool SamePixelsAt(const TBitmap& a, const TRect& ra, const TBitmap& b, const TRect& rb) {

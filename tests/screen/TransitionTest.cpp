@@ -1,6 +1,7 @@
 // The transitions and the scroll, frame by frame under the virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 
 #include "screen/ScreenSteps.h"
@@ -25,7 +26,9 @@ void RunEffect(::Screen& s, int type, int dst, int src, int mode) {
 const TRect kWholeScreen{-1, -1, -1, -1};
 
 // Byte c of the pixel at column x, row r counted up from the bottom line.
-int ByteUp(const TBitmap& b, int x, int r, int c) { return b.Bits()[static_cast<std::size_t>(r) * b.Stride() + x * 3 + c]; }
+int ByteUp(const TBitmap& b, int x, int r, int c) {
+    return b.Bits()[static_cast<std::ptrdiff_t>(r) * b.Stride() + x * 3 + c];
+}
 
 // Sample points spread over the picture (x, y from the top).
 const std::pair<int, int> kPoints[] = {{0, 0}, {639, 479}, {17, 300}, {320, 240}, {601, 3}, {5, 478}};
@@ -86,7 +89,7 @@ TEST_F(Transition, EachTypeKeepsItsScheduleAndEndsOnTheSourcePicture) {
             const std::uint32_t start = Clock::GetTickCount();
             Effect(c.type, c.mode);
             const std::string what = "type " + std::to_string(c.type) + " mode " + std::to_string(c.mode);
-            EXPECT_EQ(Clock::GetTickCount() - start, c.total + pause) << what;
+            EXPECT_EQ(Clock::GetTickCount() - start, c.total + static_cast<std::uint32_t>(pause)) << what;
             if (c.top == 0 && c.bottom == 480) {
                 EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << what;
                 EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << what;
@@ -161,9 +164,10 @@ TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenStep
         WindowLog log(F());
         std::vector<std::vector<std::uint8_t>> frames;  // the first blue byte of each pixel, per frame
         log.Probe = [&] {
-            std::vector<std::uint8_t> f(640 * 480);
+            std::vector<std::uint8_t> f;
+            f.reserve(640 * 480);
             for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x) f[y * 640 + x] = F().WindowBitmap().ScanLine(y)[x * 3];
+                for (int x = 0; x < 640; ++x) f.push_back(F().WindowBitmap().ScanLine(y)[x * 3]);
             frames.push_back(std::move(f));
         };
         Scr().PatternDissolve(0, 4, mode);
@@ -172,8 +176,9 @@ TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenStep
         int wrong = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                const int step = ScreenSteps::DitherMatrices[mode][(479 - y) % 16][x % 16];
-                for (int s = 1; s <= 16; ++s) wrong += frames[s - 1][y * 640 + x] != (s >= step ? 255 : 0);
+                const std::size_t step = ScreenSteps::DitherMatrices[mode][(479 - y) % 16][x % 16];
+                const auto pixel = static_cast<std::size_t>(y * 640 + x);
+                for (std::size_t s = 1; s <= 16; ++s) wrong += frames[s - 1][pixel] != (s >= step ? 255 : 0);
             }
         EXPECT_EQ(wrong, 0) << "mode " << mode;
     }
@@ -203,7 +208,8 @@ TEST_F(Transition, CrossFadeFramesAreTheTableBlendAndTheEndIsExact) {
     log.Probe = [&] { frames.push_back(Sample(F().WindowBitmap())); };
     Scr().CrossFade(7, 4, 0);  // off the window: D keeps the last blended frame
     ASSERT_EQ(frames.size(), 24u);  // 23 steps and the final picture
-    for (int k = 1; k <= 23; ++k) EXPECT_EQ(frames[k - 1], BlendSample(A, Page(4), (255 * k + 12) / 24)) << k;
+    for (int k = 1; k <= 23; ++k)
+        EXPECT_EQ(frames[static_cast<std::size_t>(k - 1)], BlendSample(A, Page(4), (255 * k + 12) / 24)) << k;
     EXPECT_EQ(frames[23], Sample(Page(4)));
     EXPECT_EQ(Sample(Page(7)), BlendSample(A, Page(4), 244));
     EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4)));
@@ -230,8 +236,8 @@ TEST_F(Transition, FadesThroughWhiteAndBlackBlendFromTheColourItself) {
                     out.push_back(BlendByte(Byte(A, x, y, ch), c, w));
                     in.push_back(BlendByte(c, Byte(Page(4), x, y, ch), w));
                 }
-            EXPECT_EQ(frames[k - 1], out) << "mode " << mode << " out " << k;
-            EXPECT_EQ(frames[11 + k], in) << "mode " << mode << " in " << k;
+            EXPECT_EQ(frames[static_cast<std::size_t>(k - 1)], out) << "mode " << mode << " out " << k;
+            EXPECT_EQ(frames[static_cast<std::size_t>(11 + k)], in) << "mode " << mode << " in " << k;
         }
         EXPECT_EQ(frames[24], Sample(Page(4)));
     }
@@ -257,13 +263,14 @@ TEST_F(Transition, NoiseFadeRunsOneIndexThroughTheNoiseBytesWithItsRandomJumps) 
     int index = 0;
     for (int frame = 0; frame < 24; ++frame) {
         const int k = frame % 12 + 1, w = (255 * k + 6) / 12;
+        const std::vector<std::uint8_t>& bytes = frames[static_cast<std::size_t>(frame)];
         for (int r = 0; r < 480; ++r) {
             if (frame == 0 && r == 2) {
                 EXPECT_EQ(index, firstJump) << "the first jump, after two lines";
             }
             for (int i = 0; i < 1920; i += 97) {
                 const int n = Scr().NoiseBytes[index + i];
-                const int got = frames[frame][static_cast<std::size_t>(r) * 1920 + i];
+                const int got = bytes[static_cast<std::size_t>(r * 1920 + i)];
                 const int a = ByteUp(A, i / 3, r, i % 3), b = ByteUp(Page(4), i / 3, r, i % 3);
                 const int want = frame < 12 ? BlendByte(a, n, w) : BlendByte(n, b, w);
                 ASSERT_EQ(got, want) << "frame " << frame << " line " << r << " byte " << i;
@@ -280,7 +287,7 @@ TEST_F(Transition, NoiseFadeRunsOneIndexThroughTheNoiseBytesWithItsRandomJumps) 
 TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
     struct Case {
         std::uint32_t mask;
-        std::vector<std::pair<int, int>> stepWeights;  // step k -> weight
+        std::vector<std::pair<std::size_t, int>> stepWeights;  // step k -> weight
     };
     const Case cases[] = {
         {0xFFFFFF, {{1, 42}, {23, 255}}},

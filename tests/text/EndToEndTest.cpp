@@ -35,7 +35,7 @@ struct Game {
 struct Shot {
     int W = 0, H = 0;
     std::vector<std::uint8_t> Rgb;
-    const std::uint8_t* At(int x, int y) const { return &Rgb[3 * (y * W + x)]; }
+    const std::uint8_t* At(int x, int y) const { return &Rgb[static_cast<std::size_t>(3 * (y * W + x))]; }
     // Pixels of a rectangle that are nearly white.
     int WhiteIn(int l, int t, int r, int b) const {
         int n = 0;

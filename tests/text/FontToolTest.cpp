@@ -14,7 +14,8 @@ namespace {
 const char kFont[] = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 int Pixel(const std::string& file, int record, int plane, int x, int y) {
-    const auto b = static_cast<std::uint8_t>(file[record * 400 + plane * 200 + 10 * y + x / 2]);
+    const auto at = static_cast<std::size_t>(record * 400 + plane * 200 + 10 * y + x / 2);
+    const auto b = static_cast<std::uint8_t>(file[at]);
     return (x & 1) ? b >> 4 : b & 15;
 }
 

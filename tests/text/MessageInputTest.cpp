@@ -16,8 +16,9 @@ namespace {
 using TextInput = FormFixture;
 
 bool SameArea(const TBitmap& a, const TRect& ra, const TBitmap& b, int bx, int by) {
+    const auto bytes = static_cast<std::size_t>(3 * ra.Width());
     for (int y = ra.Top; y < ra.Bottom; ++y)
-        if (std::memcmp(a.ScanLine(y) + 3 * ra.Left, b.ScanLine(by + y - ra.Top) + 3 * bx, 3 * ra.Width()) != 0)
+        if (std::memcmp(a.ScanLine(y) + 3 * ra.Left, b.ScanLine(by + y - ra.Top) + 3 * bx, bytes) != 0)
             return false;
     return true;
 }

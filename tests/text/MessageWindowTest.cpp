@@ -45,8 +45,9 @@ struct WindowFixture : ::testing::Test {
 };
 
 bool SamePixels(const TBitmap& a, const TRect& ra, const TBitmap& b, int bx, int by) {
+    const auto bytes = static_cast<std::size_t>(3 * ra.Width());
     for (int y = ra.Top; y < ra.Bottom; ++y)
-        if (std::memcmp(a.ScanLine(y) + 3 * ra.Left, b.ScanLine(by + y - ra.Top) + 3 * bx, 3 * ra.Width()) != 0)
+        if (std::memcmp(a.ScanLine(y) + 3 * ra.Left, b.ScanLine(by + y - ra.Top) + 3 * bx, bytes) != 0)
             return false;
     return true;
 }
@@ -93,7 +94,8 @@ TEST_F(WindowFixture, CaptureBackgroundTakesTheDarkerPanelOverBrightPictures) {
         {0, 44, 128},    // one line off: only the column and one pixel count
     };
     for (const Case& c : cases) {
-        FillBitmap(Page, c.grey, c.grey, c.grey);
+        const auto grey = static_cast<std::uint8_t>(c.grey);
+        FillBitmap(Page, grey, grey, grey);
         if (c.brightRow >= 0) {
             for (int y = kRect.Top; y < kRect.Bottom; ++y) std::memset(Page.ScanLine(y) + 3 * (kRect.Left + 310), 255, 3);
             std::memset(Page.ScanLine(kRect.Top + c.brightRow) + 3 * kRect.Left, 255, 3 * 620);

@@ -15,7 +15,10 @@ namespace textfixtures {
 inline void WriteGlyphFile(const std::string& path, int count,
                            const std::function<void(int, std::uint8_t*)>& fill) {
     std::string bytes(static_cast<std::size_t>(count) * Glyphs::kRecordBytes, '\0');
-    for (int g = 0; g < count; ++g) fill(g, reinterpret_cast<std::uint8_t*>(&bytes[g * Glyphs::kRecordBytes]));
+    for (int g = 0; g < count; ++g) {
+        const auto at = static_cast<std::size_t>(g * Glyphs::kRecordBytes);
+        fill(g, reinterpret_cast<std::uint8_t*>(&bytes[at]));
+    }
     testsupport::WriteFile(path, bytes);
 }
 
