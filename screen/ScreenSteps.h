@@ -46,6 +46,14 @@ private:
     std::uint32_t Deadline = 0;
 };
 
+// Row r of a picture counted upward from its bottom line.
+inline std::uint8_t* Row(TBitmap& b, int r) {
+    return b.Bits() + static_cast<std::size_t>(r) * static_cast<std::size_t>(b.Stride());
+}
+inline const std::uint8_t* Row(const TBitmap& b, int r) {
+    return b.Bits() + static_cast<std::size_t>(r) * static_cast<std::size_t>(b.Stride());
+}
+
 // The area a pixel step processes: 640 x 480, less where a picture is smaller.
 struct PixelArea {
     int Width = 0, Height = 0;
