@@ -107,7 +107,7 @@ std::vector<char32_t> CodePoints(const std::string& s) {
             ++i;
             continue;
         }
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        char32_t cp = n == 1 ? c : c & (0x7Fu >> n);
         for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += n;
