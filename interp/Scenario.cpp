@@ -65,6 +65,12 @@ void Scenario::RunScript() {
         ShowErrorMessage("maincon.scsがありません。");
         Application->Halt(1);
     }
+    // Script positions are 32-bit; a script is a few megabytes at most.
+    if (std::fseek(ScriptFile, 0, SEEK_END) != 0 || std::ftell(ScriptFile) > kScriptSizeLimit) {
+        ShowErrorMessage("maincon.scsが大きすぎます。");
+        Application->Halt(1);
+    }
+    std::rewind(ScriptFile);
     // The storage form and the pre-scan, the first statement, the loop.
     if (PrepareScript()) RunStatementLoop();
     std::fclose(ScriptFile);

@@ -70,6 +70,7 @@ public:
     static constexpr int kIfCapacity = 20;     // IfStack[0] is the base level
     static constexpr int kCallCapacity = 25;
     static constexpr int kCaseCapacity = 10;
+    static constexpr long kScriptSizeLimit = 64L << 20;  // bytes of "maincon.scs"
 
     std::FILE* ScriptFile = nullptr;
     char LineBuffer[2048] = {};

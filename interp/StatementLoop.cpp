@@ -51,6 +51,8 @@ bool Scenario::PreScan() {
     ScanItem = 0;
     std::fseek(ScriptFile, FirstStatementPos(), SEEK_SET);
     for (;;) {
+        // A window closed during a long pre-scan ends it; the loop then ends too.
+        if (Terminated()) return true;
         const ReadResult r = ::ReadStatement(LineBuffer, kStatementCapacity, FileMode, ScriptFile);
         if (r == ReadResult::EndOfFile) return true;
         if (r == ReadResult::EndMarker) return false;

@@ -2,7 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/Internal.h"
 
@@ -10,6 +11,10 @@ namespace {
 std::atomic<bool> virtualMode{false};
 std::atomic<std::uint32_t> virtualTicks{0};
 const auto startTime = std::chrono::steady_clock::now();
+
+std::mutex sleepMutex;
+std::condition_variable sleepWake;
+bool sleepsEnded = false;
 }  // namespace
 
 namespace Clock {
@@ -26,7 +31,17 @@ void Sleep(std::uint32_t ms) {
         return;
     }
     platform_internal::FlushWindowIfGuiThread();
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms == 0) return;
+    std::unique_lock lock(sleepMutex);
+    sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return sleepsEnded; });
+}
+
+void EndSleeps() {
+    {
+        std::lock_guard lock(sleepMutex);
+        sleepsEnded = true;
+    }
+    sleepWake.notify_all();
 }
 
 void UseVirtual(bool on) { virtualMode = on; }

@@ -11,7 +11,13 @@ namespace Clock {
 std::uint32_t GetTickCount();
 // Sleeps ms milliseconds (virtual: advances the ticks). On the GUI thread the
 // window's pending repaints are flushed first, so timed sequences are seen.
+// Once the program is ending (EndSleeps) a sleep returns at once.
 void Sleep(std::uint32_t ms);
+
+// The program is ending (a thread was asked to end): sleeps in progress
+// wake and later ones return at once, so no pause or fade outlives a closed
+// window. For the life of the process.
+void EndSleeps();
 
 void UseVirtual(bool on);
 bool IsVirtual();

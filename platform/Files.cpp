@@ -70,7 +70,24 @@ std::string ResolvePath(const char* path) {
 }
 
 std::FILE* OpenFile(const char* path, const char* mode) {
-    return std::fopen(ResolvePath(path).c_str(), mode);
+    const std::string resolved = ResolvePath(path);
+    const bool readOnly = mode[0] == 'r' && !std::strchr(mode, '+');
+    if (!readOnly) return std::fopen(resolved.c_str(), mode);
+    // Reading opens regular files only: a FIFO would block the open or the
+    // reads for ever, a device (a link to /dev/zero) never ends, a folder
+    // reads nothing. They are treated as missing. O_NONBLOCK keeps the open
+    // of a FIFO from waiting for a writer; it is taken off again.
+    const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        errno = ENOENT;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool FileExists(const char* path) {
@@ -100,13 +117,15 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data, std::size_
 
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
     const std::string target = ResolvePath(path);
-    const std::string temp = target + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh temporary name, created exclusively: whatever the folder holds
+    // under a fixed name (a link to a file elsewhere, say) is never opened.
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
     const char* p = static_cast<const char*>(data);
     std::size_t left = size;
-    bool ok = true;
-    while (left > 0) {
+    while (ok && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -118,6 +137,8 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
+    // rename replaces the target's own entry: a target that is a link
+    // becomes a regular file, and what it pointed to stays as it was.
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) ::unlink(temp.c_str());
     return ok;

@@ -17,7 +17,8 @@ constexpr int kFolderCapacity = 1024;
 std::string ResolvePath(const char* path);
 
 // fopen of the resolved path: reading finds the file in any letter case;
-// writing an existing file reuses its on-disk name.
+// writing an existing file reuses its on-disk name. Reading opens regular
+// files only: anything else (a FIFO, a device, a folder) is missing.
 std::FILE* OpenFile(const char* path, const char* mode);
 
 bool FileExists(const char* path);
@@ -30,6 +31,8 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data,
 
 // Writes data to path through a temporary file in the same folder that is
 // renamed into place, so a failed write never destroys the earlier file.
+// The temporary file is created exclusively under a fresh name, and a target
+// that is a symbolic link is replaced, never written through.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
 
 // Folder of the running executable, with a trailing "/".

@@ -5,6 +5,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Internal.h"
 
 namespace {
@@ -83,7 +84,12 @@ bool TThread::Suspended() const {
     return SuspendCount > 0;
 }
 
-void TThread::Terminate() { TerminateFlag = true; }
+void TThread::Terminate() {
+    TerminateFlag = true;
+    // The program is ending: a sleep of this thread (a pause, a fade) must
+    // not keep it alive, nor what is left of its end procedure.
+    Clock::EndSleeps();
+}
 
 void TThread::Synchronize(const std::function<void()>& fn) { platform_internal::RunOnGui(fn); }
 

@@ -34,7 +34,8 @@ public:
     void Resume();
     bool Suspended() const;
 
-    // Sets the terminate flag; Execute tests it with Terminated().
+    // Sets the terminate flag; Execute tests it with Terminated(). Sleeps of
+    // the clock end at once from then on (Clock::EndSleeps).
     void Terminate();
     bool Terminated() const { return TerminateFlag.load(); }
 

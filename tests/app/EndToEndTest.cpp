@@ -1,8 +1,12 @@
 // The real program on small fixture games.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +31,47 @@ TEST(Program, MissingScriptShowsTheMessageAndExitsWithOne) {
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("maincon.scsがありません。"), std::string::npos) << r.Err;
+}
+
+TEST(Program, AScriptThatIsNoRegularFileIsMissingAndNeverHangsTheProgram) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "maincon.scsがありません。"},
+        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "maincon.scsがありません。"},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "maincon.scsがありません。"},
+        {"over 64 MB",
+         [](const std::string& p) {
+             WriteFile(p, "#END\r\n");
+             ASSERT_EQ(::truncate(p.c_str(), 65L << 20), 0);  // a sparse file
+         },
+         "maincon.scsが大きすぎます。"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.Make(dir / "maincon.scs");
+        RunResult r = RunKador({"--headless", "--fast", dir.Path()}, "", 20000);
+        EXPECT_FALSE(r.TimedOut) << c.Name;
+        EXPECT_EQ(r.ExitCode, 1) << c.Name;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << c.Name << ": " << r.Err;
+    }
+}
+
+TEST(Program, AGlyphFileOrPictureThatIsAFifoDoesNotHangTheProgram) {
+    TempDir dir;
+    Game(dir, {"#graphic draw 0 \"bg.gsa\"", "#END"});
+    ASSERT_EQ(::mkdir((dir / "Graphics").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir / "Graphics/bg.gsa").c_str(), 0600), 0);
+    std::remove((dir / "gothic2.dat").c_str());
+    ASSERT_EQ(::mkfifo((dir / "gothic2.dat").c_str(), 0600), 0);
+    RunResult r = RunKador({"--headless", "--fast", dir.Path()}, "", 20000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Err.find("bg.gsaというファイルがありません。"), std::string::npos) << r.Err;
 }
 
 TEST(Program, ASecondCopyEndsAtOnceWithOne) {

@@ -8,6 +8,7 @@
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Thread.h"
 #include "tests/support/TestSupport.h"
@@ -231,6 +232,27 @@ TEST(MainFormLifecycle, ClosingDuringAWaitEndsTheInterpreter) {
     EXPECT_EQ(form.ScenarioThread, nullptr);
     EXPECT_EQ(form.ShutdownDone.load(), 0) << "the END after the wait must not run";
     EXPECT_FALSE(form.PopupMenu1.AutoPopup);
+}
+
+// Closing the window during a long pause (18 s on the real clock): the pause
+// ends at once, the interpreter finishes and nothing outlives the window.
+TEST(MainFormLifecycle, ClosingDuringAPauseEndsTheInterpreterAtOnce) {
+    ASSERT_FALSE(Clock::IsVirtual());
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", "#pause 1000", "#END"}));
+    TMainForm form((dir.Path() + "/").c_str());
+    form.DoCreate();
+    const auto start = std::chrono::steady_clock::now();
+    // The interpreter starts its pause while the window serves its hand-over.
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) Application->ProcessMessages();
+    ASSERT_NE(form.ScenarioThread, nullptr);
+    form.Close();
+    form.DoDestroy();
+    TThread::FinishAll();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the pause outlived the window";
+    EXPECT_EQ(form.ScenarioThread, nullptr);
+    EXPECT_EQ(form.ShutdownDone.load(), 0) << "the END after the pause must not run";
 }
 
 TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {

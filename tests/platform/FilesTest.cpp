@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -25,6 +31,33 @@ TEST(Files, AtomicWriteReplacesAnExistingFileUnderItsOwnName) {
     EXPECT_EQ(testsupport::ReadFile(dir / "KADOR7.USR"), "new");
     EXPECT_FALSE(testsupport::Exists(dir / "kador7.usr"));
     EXPECT_FALSE(WriteFileAtomic((dir / "no/such/folder/x").c_str(), "y", 1));
+}
+
+TEST(Files, AtomicWriteNeverWritesThroughALink) {
+    TempDir dir, elsewhere;
+    const std::string victim = elsewhere / "victim";
+    testsupport::WriteFile(victim, "keep");
+    struct Case {
+        const char* Link;  // the name in the game folder that points at the victim
+    };
+    for (const Case c : {Case{"usr0.dat.tmp"}, Case{"usr0.dat"}}) {
+        std::remove((dir / "usr0.dat").c_str());
+        std::remove((dir / "usr0.dat.tmp").c_str());
+        ASSERT_EQ(::symlink(victim.c_str(), (dir / c.Link).c_str()), 0);
+        ASSERT_TRUE(WriteFileAtomic((dir / "usr0.dat").c_str(), "new", 3)) << c.Link;
+        EXPECT_EQ(testsupport::ReadFile(victim), "keep") << c.Link;
+        struct stat st;
+        ASSERT_EQ(::lstat((dir / "usr0.dat").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.Link;
+        EXPECT_EQ(testsupport::ReadFile(dir / "usr0.dat"), "new") << c.Link;
+    }
+    // Nothing but the target and the planted link is left in the folder.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(Encoding, ShiftJisRoundTrip) {
