@@ -234,7 +234,10 @@ void TMainForm::EnableSaveLoad(bool enabled) {
     SSave->Enabled = enabled;
 }
 
-void TMainForm::DoPopup(bool enabled) { PopupMenu1.AutoPopup = enabled; }
+void TMainForm::DoPopup(bool enabled) {
+    PopupMenu1.AutoPopup = enabled;
+    if (enabled) ++WaitSerial;
+}
 
 void TMainForm::ClearMessageWindow(int mode) { MessageWindow->Clear(mode); }
 

@@ -42,6 +42,8 @@ public:
     void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) override;
     void FormMouseMove(TShiftState shift, int X, int Y) override;
     void FormKeyDown(WORD& Key, TShiftState shift) override;
+    // The pop-up opens only for a right click pressed in the same wait.
+    bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
     void FormClose() override {}
     void FormCloseQuery(bool& CanClose) override {}
     void FormDestroy() override;
@@ -170,6 +172,10 @@ public:
     ChoiceMenu* CurrentMenu = nullptr;   // the menu ShowChoices put up
     std::uint8_t RegionWait = 0;
     std::uint8_t StopSkipRequest = 0;
+    // Counts the waits that offered the pop-up menu; RightPressWait is the
+    // one the last right-button press fell in (-1: none).
+    std::int32_t WaitSerial = 0;
+    std::int32_t RightPressWait = -1;
     // Set by QuitGame; FormDestroy then does nothing.
     std::atomic<std::uint8_t> ShutdownDone{0};
 

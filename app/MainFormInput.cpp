@@ -183,6 +183,9 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
     MouseY = Y;
     if (Pace.SkipMode) StopSkipRequest = 1;
     if (button == TMouseButton::mbLeft) LeftButtonDown = 1;
+    // A right press that ends a wait (a cancelled choice) must not open the
+    // pop-up over the next one when its release comes.
+    if (button == TMouseButton::mbRight) RightPressWait = PopupMenu1.AutoPopup ? WaitSerial : -1;
     // InputEnabled is set just before the interpreter suspends itself for
     // the reader, and its first step after a resume is to clear it and hand
     // over: a handler that finds it set reads wait members that stay put
@@ -241,8 +244,9 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
 // reads region 0, rather than the regions of an earlier picture.
 void TMainForm::LoadClickMap(const char* file) {
     const std::string path = BGraphic::ImagePath(file);
-    if (!ClickMap.LoadBmpFile(path.c_str()) || ClickMap.PixelFormat() != TPixelFormat::pf4bit) {
-        const bool missing = !FileExists(ResolvePath(path.c_str()).c_str());
+    const bool inside = StaysInFolder(file);
+    if (!inside || !ClickMap.LoadBmpFile(path.c_str()) || ClickMap.PixelFormat() != TPixelFormat::pf4bit) {
+        const bool missing = !inside || !FileExists(ResolvePath(path.c_str()).c_str());
         ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
         ClickMap.SetSize(0, 0);
         SetFormStyle(TFormStyle::fsNormal);

@@ -508,7 +508,9 @@ void TMyGraphic::LoadFromFile(const char* name) {
     bool drawn = false;
     try {
         std::vector<std::uint8_t> file;
-        if (ReadWholeFile(path.c_str(), file, PictureMaxFileSize)) drawn = LoadFromBytes(file);
+        // A name that would leave the picture folder is a missing file.
+        if (StaysInFolder(name) && ReadWholeFile(path.c_str(), file, PictureMaxFileSize))
+            drawn = LoadFromBytes(file);
     } catch (const std::bad_alloc&) {
         drawn = false;
     }

@@ -90,6 +90,17 @@ std::FILE* OpenFile(const char* path, const char* mode) {
     return f;
 }
 
+bool StaysInFolder(const char* name) {
+    if (!name || name[0] == '/' || name[0] == '\\') return false;
+    for (const char* p = name; *p;) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.') return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 bool FileExists(const char* path) {
     struct stat st;
     return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -22,6 +22,11 @@ std::string ResolvePath(const char* path);
 std::FILE* OpenFile(const char* path, const char* mode);
 
 bool FileExists(const char* path);
+
+// A name from a script or a game table that stays inside the folder it is
+// looked up in: relative, with no ".." component ("\" or "/" separating
+// them). Any other name is a missing file.
+bool StaysInFolder(const char* name);
 bool IsDirectory(const char* path);
 
 // Reads a whole file into data; false when it cannot be opened or read, or

@@ -141,7 +141,7 @@ protected:
         P->Owner->FormMouseUp(Button(e->button()), Shift(e->modifiers(), e->buttons()), c.x(), c.y());
         // The pop-up opens on the right-button release, after the handler.
         TPopupMenu* menu = P->Owner->PopupMenu;
-        if (e->button() == Qt::RightButton && menu && menu->AutoPopup) {
+        if (e->button() == Qt::RightButton && menu && menu->AutoPopup && P->Owner->PopupOnRelease()) {
             QPoint g = mapToGlobal(e->position().toPoint());
             menu->Popup(g.x(), g.y());
         }

@@ -81,6 +81,9 @@ public:
     virtual void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {}
     virtual void FormMouseMove(TShiftState shift, int X, int Y) {}
     virtual void FormKeyDown(WORD& Key, TShiftState shift) {}
+    // Asked on a right-button release, after FormMouseUp, while the pop-up
+    // menu's AutoPopup is set: false keeps the menu closed this once.
+    virtual bool PopupOnRelease() { return true; }
     virtual void FormCloseQuery(bool& CanClose) {}
     virtual void FormClose() {}
     virtual void FormDestroy() {}

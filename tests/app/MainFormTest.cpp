@@ -255,6 +255,42 @@ TEST(MainFormLifecycle, ClosingDuringAPauseEndsTheInterpreterAtOnce) {
     EXPECT_EQ(form.ShutdownDone.load(), 0) << "the END after the pause must not run";
 }
 
+// A right press that cancels a choice: its release, arriving once the next
+// page waits, opens no pop-up; a right click within that wait does.
+TEST(MainFormLifecycle, ARightClickThatCancelsAChoiceOpensNoPopupOverTheNextPage) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "maincon.scs",
+                           testsupport::ScriptText({"#text frame on", kLine, "%", "#menu ask", "#item 0", "#goto page",
+                                                    "#item \"\x82\xcd\x82\xa2\"", "#endmenu", "#:page", kLine, "%",
+                                                    "#END"}));
+    TMainForm form((dir.Path() + "/").c_str());
+    form.DoCreate();
+    form.Show();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto waitFor = [&](Wait mode) {
+        while (!(form.WaitingForReader() && form.WaitMode == mode) && std::chrono::steady_clock::now() < deadline)
+            Application->ProcessMessages();
+        return form.WaitMode == mode;
+    };
+    // The first page shows the message window; a click leads to the menu.
+    ASSERT_TRUE(waitFor(Wait::PageEnd));
+    form.SendMouse(TForm::MouseAction::Press, TMouseButton::mbLeft, 100, 100);
+    form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbLeft, 100, 100);
+    ASSERT_TRUE(waitFor(Wait::Choice));
+    form.SendMouse(TForm::MouseAction::Press, TMouseButton::mbRight, 100, 100);
+    // The cancel branch runs on to the next page end and its wait.
+    ASSERT_TRUE(waitFor(Wait::PageEnd));
+    form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbRight, 100, 100);
+    EXPECT_EQ(form.PopupMenu1.OpenCount(), 0) << "the cancelling click opened the menu over the page";
+    form.SendMouse(TForm::MouseAction::Press, TMouseButton::mbRight, 100, 100);
+    form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbRight, 100, 100);
+    EXPECT_EQ(form.PopupMenu1.OpenCount(), 1);
+    form.PopupMenu1.CloseMenu();
+    form.Close();
+    form.DoDestroy();
+    TThread::FinishAll();
+}
+
 TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", kLine, "%", "#END"}));

@@ -336,6 +336,31 @@ TEST(LoadFromFile, MissingFileShowsTheFullPathAndChangesNothing) {
     EXPECT_EQ(PixelUp(t.G, 4, 0), 0x121212);
 }
 
+TEST(LoadFromFile, ANameThatLeavesThePictureFolderIsMissing) {
+    PictureFolder folder;
+    std::filesystem::create_directories(folder.Path("inner"));
+    folder.Write("inner/ok.gsa", FlatPicture(3, 4, 4, 0x55));
+    // A picture outside the folder, reachable by "..", by "\\.." and by its absolute path.
+    const std::string outside = std::filesystem::path(folder.Root()).parent_path() / "kador-outside.gsa";
+    const Bytes picture = FlatPicture(3, 4, 4, 0x66);
+    testsupport::WriteFile(outside, std::string(picture.begin(), picture.end()));
+    const std::string base = std::filesystem::path(folder.Root()).filename();
+    for (const std::string& name : {std::string("../kador-outside.gsa"), std::string("inner\\..\\..\\kador-outside.gsa"),
+                                    "../" + base + "/inner/ok.gsa", outside}) {
+        Target t(4, 4, 0x010203);
+        testing::internal::CaptureStderr();
+        t.G.LoadFromFile(name.c_str());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("というファイルがありません。"), std::string::npos) << name;
+        EXPECT_EQ(PixelUp(t.G, 0, 0), 0x010203) << name;
+    }
+    std::remove(outside.c_str());
+    // ".." inside a longer component is an ordinary name.
+    folder.Write("a..b.gsa", FlatPicture(3, 4, 4, 0x77));
+    Target t(4, 4);
+    t.G.LoadFromFile("a..b.gsa");
+    EXPECT_EQ(PixelUp(t.G, 0, 0), 0x777777);
+}
+
 TEST(LoadFromFile, NamesUseBackslashesAndAnyLetterCase) {
     PictureFolder folder;
     std::filesystem::create_directories(folder.Path("Event"));
