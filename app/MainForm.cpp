@@ -264,7 +264,11 @@ void TMainForm::WriteSystemFlags() {
     settings.FastText = Pace.FastText;
     char path[kFolderCapacity + 16];
     std::snprintf(path, sizeof path, "%s%s", GameFolder, "usr0.dat");
-    WriteSystemFlagsFile(path, ScenarioThread->FlagCache, settings);  // a file that cannot be written is ignored
+    // The game goes on without it, but the player is told once where it failed.
+    if (!WriteSystemFlagsFile(path, ScenarioThread->FlagCache, settings) && !FlagsWriteReported) {
+        FlagsWriteReported = true;
+        std::fprintf(stderr, "kador: cannot write %s: the endings reached and the settings are not kept\n", path);
+    }
 }
 
 void TMainForm::ApplyStoredMusicSource(std::uint8_t source) {

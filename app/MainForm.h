@@ -176,6 +176,7 @@ public:
     // one the last right-button press fell in (-1: none).
     std::int32_t WaitSerial = 0;
     std::int32_t RightPressWait = -1;
+    std::uint8_t FlagsWriteReported = 0;  // "usr0.dat" could not be written, and it was said
     // Set by QuitGame; FormDestroy then does nothing.
     std::atomic<std::uint8_t> ShutdownDone{0};
 

@@ -71,7 +71,16 @@ TMessageWindow::TMessageWindow(const TRect& rect, const char* folder) : WindowRe
     LoadBitmapResource("BUTTON", ButtonImages);
 
     const std::string base = folder ? folder : "";
-    GlyphFile = OpenFile((base + "gothic2.dat").c_str(), "rb");
+    const std::string glyphPath = base + "gothic2.dat";
+    GlyphFile = OpenFile(glyphPath.c_str(), "rb");
+    // Without its glyphs the story's text is drawn as empty boxes: say so once.
+    long size = -1;
+    if (GlyphFile && std::fseek(GlyphFile, 0, SEEK_END) == 0) size = std::ftell(GlyphFile);
+    if (!GlyphFile)
+        std::fprintf(stderr, "kador: %s is missing: the text shows as empty boxes\n", glyphPath.c_str());
+    else if (size < Glyphs::kFileBytes)
+        std::fprintf(stderr, "kador: %s is short (%ld of %ld bytes): some text shows as empty boxes\n",
+                     glyphPath.c_str(), size, Glyphs::kFileBytes);
 }
 
 TMessageWindow::~TMessageWindow() {

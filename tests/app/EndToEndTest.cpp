@@ -74,6 +74,32 @@ TEST(Program, AGlyphFileOrPictureThatIsAFifoDoesNotHangTheProgram) {
     EXPECT_NE(r.Err.find("bg.gsaというファイルがありません。"), std::string::npos) << r.Err;
 }
 
+// What would be lost without a word is said once on standard error: text
+// without glyphs, and progress that cannot be kept.
+TEST(Program, AMissingGlyphFileAndAnUnwritableFlagsFileAreSaidOnce) {
+    TempDir dir;
+    Game(dir, {"#init", "#END"});
+    std::remove((dir / "gothic2.dat").c_str());
+    // "usr0.dat" as a folder: the flags file can never replace it.
+    ASSERT_EQ(::mkdir((dir / "usr0.dat").c_str(), 0700), 0);
+    RunResult r = RunKador({"--headless", "--fast", dir.Path()}, "", 20000);
+    EXPECT_EQ(r.ExitCode, 0);
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (std::size_t at = r.Err.find(what); at != std::string::npos; at = r.Err.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("gothic2.dat is missing"), 1) << r.Err;
+    EXPECT_EQ(count("cannot write " + (dir / "usr0.dat")), 1) << r.Err;
+
+    // A glyph file cut short is said too.
+    TempDir shortGlyphs;
+    Game(shortGlyphs, {"#END"});
+    WriteFile(shortGlyphs / "gothic2.dat", std::string(400, '\0'));
+    r = RunKador({"--headless", "--fast", shortGlyphs.Path()}, "", 20000);
+    EXPECT_NE(r.Err.find("gothic2.dat is short (400 of 2860000 bytes)"), std::string::npos) << r.Err;
+}
+
 TEST(Program, ASecondCopyEndsAtOnceWithOne) {
     TempDir runtime, game;
     Game(game, {"#END"});
