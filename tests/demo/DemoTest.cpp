@@ -109,6 +109,21 @@ TEST(Demo, EveryBranchOfTheMenuAndTheWayToTheEnd) {
     ASSERT_EQ(p.Width, 640);
     EXPECT_NEAR(p.R(320, 200), 0x8a, 8);
     EXPECT_GT(p.B(100, 200), p.R(100, 200));
+    // It is the scroll's final view, the tower picture's last 480 rows, not
+    // the last frame of the moving scroll (which a step of 2 shows squeezed):
+    // the margin left of the message window matches it row for row, so the
+    // window's panel, taken from that view, joins the picture around it.
+    TempDir decoded;
+    ASSERT_EQ(RunTool({"decode", fs::path(KADOR_DEMO_DIR) / "Graphics/tower.gsa", decoded / "tower.png"}).ExitCode, 0);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> tower;
+    ASSERT_TRUE(ReadPngRgb(decoded / "tower.png", w, h, tower));
+    ASSERT_EQ(h, 960);
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int c = 0; c < 3; ++c)
+            differing += tower[static_cast<std::size_t>(((480 + y) * w + 5) * 3 + c)] != p.Rgb[p.At(5, y) + static_cast<std::size_t>(c)];
+    EXPECT_EQ(differing, 0) << "the screen is not the scroll's final view";
 }
 
 TEST(Demo, TheSeaIsOfferedOnlyAfterTheNight) {
