@@ -11,7 +11,8 @@
 #include "app/MainForm.h"
 
 std::string UsageText() {
-    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE] [GAME_FOLDER]\n"
+    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE]\n"
+           "             [--save-dir DIR] [GAME_FOLDER]\n"
            "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
@@ -22,7 +23,10 @@ std::string UsageText() {
            "  --screenshot FILE the window's picture, saved as PNG when the program ends\n"
            "  --scale N         window size: N times 640 x 480\n"
            "  --trace FILE      write each script statement as it runs to FILE\n"
-           "                    (its position in maincon.scs and its text)\n";
+           "                    (its position in maincon.scs and its text)\n"
+           "  --save-dir DIR    keep the save slots, usr0.dat and prof.dat in DIR (default:\n"
+           "                    the game folder, or ~/.local/share/kador/GAME-XXXXXXXX/ when\n"
+           "                    the game folder cannot be written)\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
@@ -56,6 +60,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             o.Scale = static_cast<int>(n);
         } else if (a == "--trace") {
             if (!value(o.TraceFile)) return false;
+        } else if (a == "--save-dir") {
+            if (!value(o.SaveDir)) return false;
         } else if (a == "--help" || a == "-h") {
             o.ShowHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

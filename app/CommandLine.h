@@ -1,6 +1,6 @@
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
-//         [--scale N] [--trace FILE] [GAME_FOLDER]
+//         [--scale N] [--trace FILE] [--save-dir DIR] [GAME_FOLDER]
 #pragma once
 #include <string>
 
@@ -12,6 +12,7 @@ struct ProgramOptions {
     int Scale = 1;            // window size = client size x Scale
     std::string TraceFile;    // statement trace for game authors; empty: off
     std::string GameFolder;   // empty: the executable's folder
+    std::string SaveDir;      // where the program writes; empty: chosen (save/SaveFolder.h)
     bool ShowHelp = false;
 };
 

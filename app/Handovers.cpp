@@ -9,5 +9,7 @@ void TMainForm::ShowLogo() {}
 void TMainForm::PlayCallScene(std::int32_t scene) {}
 void TMainForm::PlayStaffRoll() {}
 void TMainForm::ShowTitleMenu(std::int32_t endArgument) {}
-void TMainForm::LoadSlot(int n) {}
-void TMainForm::SaveSlot(int n) {}
+void TMainForm::OpenMusic() {}
+void TMainForm::PlayMusic() {}
+void TMainForm::PauseMusic() {}
+void TMainForm::StopMusic(std::int32_t seconds) {}

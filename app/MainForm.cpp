@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
-TMainForm::TMainForm(const char* gameFolder, std::FILE* trace) {
+TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) {
     // The form description: timer and pop-up menu.
     BuildPopupMenu();
     PopupMenu = &PopupMenu1;
@@ -39,6 +39,7 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace) {
     std::snprintf(GameFolder, sizeof GameFolder, "%s", gameFolder);
     std::snprintf(MusicFolder, sizeof MusicFolder, "%smusic/", GameFolder);
     std::snprintf(GraphicsFolder, sizeof GraphicsFolder, "%sGraphics/", GameFolder);
+    std::snprintf(SaveFolder, sizeof SaveFolder, "%s", saveFolder ? saveFolder : gameFolder);
 
     // The message window, then the screen: the five pictures and the pages.
     MessageRect = TRect{10, 376, 630, 464};
@@ -48,13 +49,13 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace) {
 
     // Picture folders and the seen list.
     BGraphic::SetImageFolder(GraphicsFolder);
-    BGraphic::SetDataFolder(GameFolder);
+    BGraphic::SetDataFolder(SaveFolder);
     ScreenImage().LoadSeenList();
 
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
 
     // The interpreter: it starts at once and waits for FormReady.
-    ScenarioThread = new Scenario(*this, GameFolder, trace);
+    ScenarioThread = new Scenario(*this, GameFolder, trace, SaveFolder);
 
     DisplayChanged = 0;
     Pace.CharDelay = 18;
@@ -263,7 +264,7 @@ void TMainForm::WriteSystemFlags() {
     settings.WindowState = MessageWindow->DisplayState;
     settings.FastText = Pace.FastText;
     char path[kFolderCapacity + 16];
-    std::snprintf(path, sizeof path, "%s%s", GameFolder, "usr0.dat");
+    std::snprintf(path, sizeof path, "%s%s", SaveFolder, "usr0.dat");
     // The game goes on without it, but the player is told once where it failed.
     if (!WriteSystemFlagsFile(path, ScenarioThread->FlagCache, settings) && !FlagsWriteReported) {
         FlagsWriteReported = true;

@@ -19,6 +19,7 @@
 #include "platform/Menu.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
+#include "save/SlotFile.h"
 #include "screen/Screen.h"
 #include "text/HeroNames.h"
 #include "text/MessageWindow.h"
@@ -31,8 +32,9 @@ class TMainForm : public TForm, public ScenarioHost, public MessageWindowHost {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than
     // kFolderCapacity - 16 (the entry point checks it). trace: the statement
-    // trace the interpreter writes, or null.
-    explicit TMainForm(const char* gameFolder, std::FILE* trace = nullptr);
+    // trace the interpreter writes, or null. saveFolder: where the slots,
+    // "usr0.dat" and "prof.dat" are written, likewise (null: the game folder).
+    explicit TMainForm(const char* gameFolder, std::FILE* trace = nullptr, const char* saveFolder = nullptr);
     ~TMainForm() override;
 
     // ---- Handlers --------------------------------------------------------------
@@ -55,6 +57,10 @@ public:
 
     // Music source (the device side comes with the music player).
     void SetMusicSource(std::uint8_t source);
+    void OpenMusic();
+    void PlayMusic();
+    void PauseMusic();
+    void StopMusic(std::int32_t seconds);
     void CheckMusicMenu(std::uint8_t source);
     // Sets a line of the program's own mixer (0..65535).
     void SetMixerVolume(std::int32_t line, std::int32_t level);
@@ -147,7 +153,6 @@ public:
     TPopupMenu PopupMenu1;
     TMenuItem *cancel, *NextSelect, *Sload, *SSave, *DispMenu, *res1, *res2, *FirstRes, *MusicMenu, *CD1, *Midi,
         *None, *frameon, *Fast, *Normal, *TextON, *TextOFF, *help, *SQuit;
-    static constexpr int kSlotCount = 20;
     TMenuItem* Load[kSlotCount + 1] = {};  // Load[1] .. Load[20]
     TMenuItem* Save[kSlotCount + 1] = {};  // Save[1] .. Save[20]
 
@@ -155,6 +160,7 @@ public:
     char GameFolder[kFolderCapacity] = {};
     char GraphicsFolder[kFolderCapacity] = {};
     char MusicFolder[kFolderCapacity] = {};
+    char SaveFolder[kFolderCapacity] = {};
 
     // ---- Screen and text ---------------------------------------------------------------
     TextPace Pace;
@@ -213,7 +219,9 @@ public:
     void HideMessageWindowByUser();
     std::int32_t ClickMapRegion(int x, int y) const;
 
-    // Save slots (n = 1..20).
+    // Save slots (n = 1..20). A slot that cannot be written keeps its old
+    // file; one that cannot be read whole, or holds more than the tables,
+    // is refused and changes nothing.
     void LoadSlot(int n);
     void SaveSlot(int n);
 

@@ -9,6 +9,7 @@
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
+#include "save/SlotFile.h"
 
 namespace {
 
@@ -74,34 +75,18 @@ void TMainForm::BuildPopupMenu() {
             ScenarioThread->Resume();
         }
     };
+    // The slot items as the files stand now: a load item for each slot in
+    // use, captioned with its time stamp; a check mark on each save item
+    // whose slot is in use.
     Sload->OnClick = [this] {
         for (int n = 1; n <= kSlotCount; ++n) {
-            char path[kFolderCapacity + 32];
-            std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
-            std::FILE* f = OpenFile(path, "rb");
-            if (!f) {
-                Load[n]->Enabled = false;
-                continue;
-            }
-            char stamp[12] = {};
-            std::size_t got = std::fread(stamp, 1, sizeof stamp, f);
-            std::fclose(f);
-            if (got < sizeof stamp) std::memset(stamp + got, ' ', sizeof stamp - got);
-            char caption[32];
-            std::snprintf(caption, sizeof caption, "%2.2s-%2.2s-%2.2s %2.2s:%2.2s", stamp, stamp + 2, stamp + 4,
-                          stamp + 6, stamp + 8);
-            Load[n]->Caption = SjisToUtf8(caption);
-            Load[n]->Enabled = true;
+            char stamp[kSlotStampSize];
+            Load[n]->Enabled = ReadSlotTimestamp(SaveFolder, n, stamp);
+            if (Load[n]->Enabled) Load[n]->Caption = SjisToUtf8(SlotCaption(stamp).c_str());
         }
     };
     SSave->OnClick = [this] {
-        for (int n = 1; n <= kSlotCount; ++n) {
-            char path[kFolderCapacity + 32];
-            std::snprintf(path, sizeof path, "%sKADOR%d.USR", GameFolder, n);
-            std::FILE* f = OpenFile(path, "rb");
-            Save[n]->Checked = f != nullptr;
-            if (f) std::fclose(f);
-        }
+        for (int n = 1; n <= kSlotCount; ++n) Save[n]->Checked = FileExists(SlotFileName(SaveFolder, n).c_str());
     };
     for (int n = 1; n <= kSlotCount; ++n) {
         Load[n]->OnClick = [this, n] { LoadSlot(n); };

@@ -1,5 +1,6 @@
 // Program entry: one copy per desktop, the application object, the main
 // window and its message loop.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/SingleInstance.h"
 #include "platform/Thread.h"
+#include "save/SaveFolder.h"
 
 int main(int argc, char** argv) {
     ProgramOptions options;
@@ -31,6 +33,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
         return 2;
     }
+    SaveFolderChoice saves;
+    if (!ChooseSaveFolder(folder, options.SaveDir, saves, error)) {
+        std::fprintf(stderr, "kador: %s\n", error.c_str());
+        return 2;
+    }
+    if (saves.Fallback)
+        std::fprintf(stderr, "kador: the game folder %s cannot be written; games are saved in %s\n", folder.c_str(),
+                     saves.Folder.c_str());
+    // A write beyond a file-size limit fails like any other write (the old
+    // file stays) instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<InputAction> actions;
     if (!options.InputFile.empty()) {
         std::vector<std::uint8_t> bytes;
@@ -60,7 +73,7 @@ int main(int argc, char** argv) {
     app.HelpFile = "";
 
     try {
-        auto form = std::make_unique<TMainForm>(folder.c_str(), trace);
+        auto form = std::make_unique<TMainForm>(folder.c_str(), trace, saves.Folder.c_str());
         form->SetScale(options.Scale);
         form->CenterOnScreen();
         // Scripted input drives the program; a headless run without it closes

@@ -193,6 +193,13 @@ void BGraphic::ReadLayers(const std::uint8_t* record, std::size_t size) {
     NeedsRebuild = true;
 }
 
+bool BGraphic::LayerNamesTerminated(const std::uint8_t* record) {
+    for (int i = 0; i < LayerCount; ++i)
+        if (!std::memchr(record + kNamesAt + static_cast<std::size_t>(i * LayerNameSize), 0, LayerNameSize))
+            return false;
+    return true;
+}
+
 void BGraphic::ReadLayers(std::FILE* stream) {
     std::uint8_t record[LayerRecordSize];
     const std::size_t n = stream ? std::fread(record, 1, sizeof record, stream) : 0;

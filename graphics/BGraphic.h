@@ -74,6 +74,8 @@ public:
     // fields as they were) and asks for a rebuild.
     void ReadLayers(const std::uint8_t* record, std::size_t size);
     void ReadLayers(std::FILE* stream);
+    // Every layer name of the record ends within its field.
+    static bool LayerNamesTerminated(const std::uint8_t* record);
 
     // ---- pixels ------------------------------------------------------------
     // ImageRect := (0, 0, width, height); then the height, then the width.

@@ -9,12 +9,13 @@
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
-Scenario::Scenario(ScenarioHost& host, const char* folder, std::FILE* trace)
+Scenario::Scenario(ScenarioHost& host, const char* folder, std::FILE* trace, const char* saveFolder)
     : TThread(false), Host(host), TraceFile(trace) {
     FreeOnTerminate = true;
     // The host must not touch the object once it is released.
     OnTerminate = [this] { Host.ScenarioFinished(); };
     std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
+    std::snprintf(SaveFolder, sizeof SaveFolder, "%s", saveFolder ? saveFolder : folder);
     Start();
 }
 

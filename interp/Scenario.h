@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
@@ -44,9 +45,10 @@ class Scenario : public TThread {
 public:
     // folder: the game folder with a trailing separator (shorter than
     // kFolderCapacity). trace: the statement trace to write (taken over and
-    // closed at the end), or null. The thread starts at once and waits for
-    // the host's FormReady.
-    Scenario(ScenarioHost& host, const char* folder, std::FILE* trace = nullptr);
+    // closed at the end), or null. saveFolder: where "usr0.dat" lives (null:
+    // the game folder). The thread starts at once and waits for the host's
+    // FormReady.
+    Scenario(ScenarioHost& host, const char* folder, std::FILE* trace = nullptr, const char* saveFolder = nullptr);
     ~Scenario() override;
 
     // ---- The bridge ----------------------------------------------------------------
@@ -96,6 +98,7 @@ public:
     std::int32_t CommaAfter[kMaxTokens] = {};
     std::int32_t LastMenuIndex = 0;
     char BaseFolder[kFolderCapacity] = {};
+    char SaveFolder[kFolderCapacity] = {};  // "usr0.dat"
     std::int32_t StatementPos = 0;
     std::int32_t PageStartPos = 0;
     std::int32_t PageState = 0;
@@ -143,6 +146,22 @@ public:
     void RunStatementLoop();
     // The position of the first statement in the current form.
     std::int32_t FirstStatementPos() const { return FileMode == 2 ? 2 : 0; }
+
+    // ---- Saved games (SaveState.cpp) -----------------------------------------------
+    // The interpreter's block of a save slot. Both run on the GUI thread while
+    // the interpreter is suspended in a user wait or blocked in a hand-over.
+    // SaveState appends the block to out.
+    void SaveState(std::vector<std::uint8_t>& out) const;
+    // True when the size bytes at data begin with a block this interpreter
+    // can load: counts and levels within the tables, the resume point inside
+    // the script, every variable name terminated in its field.
+    bool CheckState(const std::uint8_t* data, std::size_t size) const;
+    // Loads a block that CheckState accepts (anything else changes nothing):
+    // the resume point becomes PendingSeek, the current menu is found from
+    // the menus' positions and the system flags set in either game stay set.
+    void LoadState(const std::uint8_t* data, std::size_t size);
+    // Bytes of the script file being read (-1 when none is open).
+    std::int32_t ScriptSize() const;
 
     // ---- Variables and expressions (Variables.cpp) ---------------------------------
     void DeclareVariable(const char* name, std::int32_t value);

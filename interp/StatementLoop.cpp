@@ -27,6 +27,7 @@ void CopyUnquoted(char* out, int capacity, const char* token) {
 
 Scenario::Scenario(ScenarioHost& host, const char* folder, Unstarted) : TThread(false), Host(host) {
     std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
+    std::snprintf(SaveFolder, sizeof SaveFolder, "%s", folder);
 }
 
 void Scenario::Trace() {

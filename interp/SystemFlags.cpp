@@ -40,7 +40,7 @@ void Scenario::DeclareSystemFlags() {
 
 void Scenario::ReadSystemFlags() {
     char path[kFolderCapacity + 16];
-    std::snprintf(path, sizeof path, "%s%s", BaseFolder, "usr0.dat");
+    std::snprintf(path, sizeof path, "%s%s", SaveFolder, "usr0.dat");
     std::FILE* f = OpenFile(path, "rb");
     if (!f) return;  // a first run: the flags keep their declared values
     std::uint8_t bytes[kSystemFlagsFileValues * 4] = {};

@@ -311,3 +311,29 @@ TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     form.DoDestroy();
     TThread::FinishAll();
 }
+
+// The slot items as the files stand when the menu opens: loads for the
+// slots in use, captioned with their minute; check marks on the saves.
+TEST_F(FormFixture, TheSlotItemsFollowTheSlotFilesInAnyLetterCase) {
+    TMainForm& f = *Form;
+    testsupport::WriteFile(Dir / "KADOR1.usr", "010305090402" + std::string(1400, '\0'));
+    testsupport::WriteFile(Dir / "kador3.USR", "261220183007");
+    f.Sload->Click();
+    f.SSave->Click();
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const bool used = n == 1 || n == 3;
+        EXPECT_EQ(f.Load[n]->Enabled, used) << n;
+        EXPECT_EQ(f.Save[n]->Checked, used) << n;
+    }
+    EXPECT_EQ(f.Load[1]->Caption, "01-03-05 09:04");
+    EXPECT_EQ(f.Load[3]->Caption, "26-12-20 18:30");
+
+    // Removed after the menu was built: the load is refused, nothing changes.
+    std::remove((Dir / "KADOR1.usr").c_str());
+    std::strcpy(f.HeroNames.GivenNameKanji, "x");
+    const std::uint8_t state = f.MusicState;
+    f.Load[1]->Click();
+    EXPECT_STREQ(f.HeroNames.GivenNameKanji, "x");
+    EXPECT_EQ(f.MusicState, state);
+    EXPECT_EQ(f.ScenarioThread->PendingSeek, -1);
+}

@@ -1,0 +1,122 @@
+#include "save/SaveFolder.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Files.h"
+#include "save/SlotFile.h"
+
+namespace {
+
+// Makes every missing folder of path (absolute) with mode 0700.
+bool MakeFolders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return IsDirectory(path.c_str());
+}
+
+bool Writable(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+std::string WithSlash(std::string s) {
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    return WithSlash(cwd) + path;
+}
+
+// Copies the game folder's own save files into a fresh save folder.
+void CopySaveFiles(const std::string& from, const std::string& to) {
+    DIR* d = ::opendir(from.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (IsSaveFileName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        std::vector<std::uint8_t> bytes;
+        if (ReadWholeFile((from + name).c_str(), bytes, kSlotFileLimit))
+            WriteFileAtomic((to + name).c_str(), bytes.data(), bytes.size());
+    }
+}
+
+}  // namespace
+
+bool IsSaveFileName(const char* name) {
+    if (strcasecmp(name, "usr0.dat") == 0 || strcasecmp(name, "prof.dat") == 0) return true;
+    if (strncasecmp(name, "kador", 5) != 0) return false;
+    const char* p = name + 5;
+    if (*p < '1' || *p > '9') return false;
+    int n = 0;
+    while (*p >= '0' && *p <= '9' && n <= kSlotCount) n = n * 10 + (*p++ - '0');
+    return n >= 1 && n <= kSlotCount && strcasecmp(p, ".usr") == 0;
+}
+
+std::string FallbackFolderName(const std::string& gameFolder) {
+    std::string path = gameFolder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) name = "game";
+    // FNV-1a of the full path: two games of the same folder name stay apart.
+    std::uint32_t h = 2166136261u;
+    for (char c : path) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    char digest[16];
+    std::snprintf(digest, sizeof digest, "-%08x", h);
+    return name + digest;
+}
+
+bool ChooseSaveFolder(const std::string& gameFolder, const std::string& requested, SaveFolderChoice& choice,
+                      std::string& error) {
+    choice = SaveFolderChoice{};
+    if (!requested.empty()) {
+        const std::string folder = WithSlash(Absolute(requested));
+        if (!MakeFolders(folder) || !Writable(folder)) {
+            error = "cannot write the save folder " + folder;
+            return false;
+        }
+        choice.Folder = folder;
+    } else if (Writable(gameFolder)) {
+        choice.Folder = gameFolder;
+        return true;
+    } else {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        std::string base;
+        if (xdg && xdg[0] == '/') base = xdg;
+        else if (home && home[0] == '/') base = WithSlash(home) + ".local/share";
+        else {
+            error = "the game folder " + gameFolder + " cannot be written, and neither XDG_DATA_HOME nor HOME is set";
+            return false;
+        }
+        const std::string folder = WithSlash(base) + "kador/" + FallbackFolderName(gameFolder) + "/";
+        const bool fresh = !IsDirectory(folder.c_str());
+        if (!MakeFolders(folder) || !Writable(folder)) {
+            error = "the game folder " + gameFolder + " cannot be written, nor the save folder " + folder;
+            return false;
+        }
+        if (fresh) CopySaveFiles(gameFolder, folder);
+        choice.Folder = folder;
+        choice.Fallback = true;
+    }
+    if (choice.Folder.size() + 16 >= static_cast<std::size_t>(kFolderCapacity)) {
+        error = "the save folder's path is too long: " + choice.Folder;
+        return false;
+    }
+    return true;
+}
