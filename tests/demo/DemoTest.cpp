@@ -44,8 +44,8 @@ struct Play {
     std::size_t At(int x, int y) const { return static_cast<std::size_t>((y * Width + x) * 3); }
 };
 
-Play PlayDemo(const std::string& input) {
-    DemoCopy demo;
+// One run of the demo in the given copy (its slots and flags stay there).
+Play PlayDemo(const std::string& input, const DemoCopy& demo) {
     WriteFile(demo.Dir / "in.txt", input);
     Play p;
     p.Result = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--screenshot", demo.Dir / "shot.png",
@@ -55,6 +55,11 @@ Play PlayDemo(const std::string& input) {
     ReadPngRgb(demo.Dir / "shot.png", p.Width, p.Height, p.Rgb);
     p.Flags = ReadFile(demo.Dir / "usr0.dat");
     return p;
+}
+
+Play PlayDemo(const std::string& input) {
+    DemoCopy demo;
+    return PlayDemo(input, demo);
 }
 
 std::string Clicks(int n) {
@@ -133,4 +138,27 @@ TEST(Demo, TheSeaIsOfferedOnlyAfterTheNight) {
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
     EXPECT_FALSE(p.Ran("「それじゃあ、海へ行こう。」"));
     EXPECT_TRUE(p.Ran("丘の端に立つと、町がひと目で見わたせた。"));
+}
+
+// Saved on the sea page, inside the subroutine after the menu, and loaded
+// in a fresh run from the first page: the story goes on from there to the
+// end exactly as it did in the run that saved it.
+TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
+    DemoCopy demo;
+    const std::string toTheSea = Clicks(4) + kWaitItem + Clicks(2) + kSeaItem + Clicks(1);
+    const Play saved = PlayDemo(toTheSea + "menu Save1\n" + Clicks(20), demo);
+    ASSERT_EQ(saved.Result.ExitCode, 0) << saved.Result.Err;
+    ASSERT_TRUE(fs::exists(demo.Dir / "KADOR1.usr"));
+    fs::remove(demo.Dir / "usr0.dat");
+    const Play loaded = PlayDemo("menu Load1\n" + Clicks(20), demo);
+    ASSERT_EQ(loaded.Result.ExitCode, 0) << loaded.Result.Err;
+    const std::string sea = Utf8ToSjis("右クリックの「セーブ」で、この場面を残せるよ。");
+    const std::size_t a = saved.Trace.find(sea), b = loaded.Trace.find(sea);
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(loaded.Trace.substr(b), saved.Trace.substr(a));
+    EXPECT_FALSE(loaded.Ran("「それじゃあ、海へ行こう。」"));  // not replayed: resumed
+    EXPECT_TRUE(loaded.Ran("#END"));
+    EXPECT_EQ(loaded.Rgb, saved.Rgb);
+    EXPECT_EQ(loaded.Flags, saved.Flags);
 }
