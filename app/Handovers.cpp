@@ -8,7 +8,6 @@ void TMainForm::SetMixerVolume(std::int32_t line, std::int32_t level) {}
 void TMainForm::ShowLogo() {}
 void TMainForm::PlayCallScene(std::int32_t scene) {}
 void TMainForm::PlayStaffRoll() {}
-void TMainForm::ShowTitleMenu(std::int32_t endArgument) {}
 void TMainForm::OpenMusic() {}
 void TMainForm::PlayMusic() {}
 void TMainForm::PauseMusic() {}

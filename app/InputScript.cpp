@@ -139,7 +139,7 @@ void InputPlayer::PerformNext() {
                 std::fprintf(stderr, "input line %d: menu item %s cannot be picked now\n", a.Line, a.Text.c_str());
             break;
         case InputAction::Kind::Type:
-            std::fprintf(stderr, "input line %d: no edit box has the focus\n", a.Line);
+            if (!Form.SendText(a.Text)) std::fprintf(stderr, "input line %d: no edit box has the focus\n", a.Line);
             break;
     }
 }

@@ -126,18 +126,22 @@ void TMainForm::ResumeInterpreter() {
 }
 
 bool TMainForm::WaitingForReader() const {
-    if (!ScenarioThread) return true;
+    if (PointerWait || !ScenarioThread) return true;
     return ScenarioThread->Suspended() && InputEnabled;
 }
 
 // The common end of QuitGame and FormDestroy: the volume restored, the music
 // stopped, the interpreter ended.
-void TMainForm::StopInterpreter() {
+void TMainForm::RestoreVolume() {
     if (SavedVolume > 0) {
         VolumeRestorePending = 0;
         SetMixerVolume(FadeLine, SavedVolume);
         SavedVolume = -1;
     }
+}
+
+void TMainForm::StopInterpreter() {
+    RestoreVolume();
     MusicCommand(kMusicStop, "", 0);
     if (ScenarioThread) {
         ScenarioThread->Terminate();

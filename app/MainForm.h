@@ -20,6 +20,7 @@
 #include "platform/Timer.h"
 #include "platform/Types.h"
 #include "save/SlotFile.h"
+#include "screens/ButtonScreens.h"
 #include "screen/Screen.h"
 #include "text/HeroNames.h"
 #include "text/MessageWindow.h"
@@ -65,6 +66,8 @@ public:
     // Sets a line of the program's own mixer (0..65535).
     void SetMixerVolume(std::int32_t line, std::int32_t level);
     void RestoreDisplayMode();
+    // A fade's saved level back on its line at once (when one is pending).
+    void RestoreVolume();
 
     TMyGraphic& ScreenImage() { return Screen->ScreenImage(); }
     // Copies r of picture to the window: the one way anything reaches it.
@@ -218,6 +221,24 @@ public:
     void ShowMessageWindowByUser();
     void HideMessageWindowByUser();
     std::int32_t ClickMapRegion(int x, int y) const;
+
+    // ---- The title menu and its screens (TitleMenu.cpp, NameEntry.cpp) ----------
+    // Each screen returns the title menu's next state (screens/ButtonScreens.h).
+    int RunButtonScreen(const ButtonScreen& screen);
+    int LoadScreen();
+    int NameEntry();
+    // Shows the plain picture, lights the button under the pointer and
+    // returns the one clicked (or the lit one when a quit ends the wait).
+    int ButtonMenu(const ButtonRect* rects, int count);
+    // The button under the pointer lit, the one it left put back.
+    void TrackButtons(const ButtonRect* rects, int count, int& hover);
+    void PlayClick();
+    void CopyToScreen(TMyGraphic& picture, const TRect& r);
+    // Handles the window's events until the left button is up.
+    void WaitLeftButtonUp();
+    // One wait for the window's events (scripted input acts).
+    void WaitForPointer();
+    std::uint8_t PointerWait = 0;  // a system screen waits for the pointer
 
     // Save slots (n = 1..20). A slot that cannot be written keeps its old
     // file; one that cannot be read whole, or holds more than the tables,

@@ -31,8 +31,12 @@ struct TFont {
     std::string Name = "ＭＳ ゴシック";  // UTF-8; mapped to an installed face by text out
 };
 
+// bsClear: text is drawn without its background.
+enum class TBrushStyle { bsSolid, bsClear };
+
 struct TBrush {
     TColor Color = clWhite;
+    TBrushStyle Style = TBrushStyle::bsSolid;
 };
 
 class TBitmap;
@@ -58,7 +62,8 @@ public:
 
     // Draws NUL-terminated Shift_JIS text with Font (name, height, bold,
     // colour), its top-left corner at (x, y), on an opaque background of the
-    // Brush colour: the text's cells (advance x cell height) are filled first.
+    // Brush colour (unless its style is bsClear): the text's cells (advance x
+    // cell height) are filled first.
     // Clipped to the bitmap; only 24-bit bitmaps are drawn on. "ＭＳ ゴシック"
     // and "ＭＳ 明朝" are drawn with IPAGothic and IPAMincho; a face that is
     // not installed draws the background only.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,12 @@
 #include "platform/Menu.h"
 
 namespace {
+
+// The window's edit box that has the keyboard focus, or null.
+QWidget* FocusedBox(QWidget* window) {
+    QWidget* f = window->focusWidget();
+    return f && f != window && qobject_cast<QLineEdit*>(f) ? f : nullptr;
+}
 
 // Windows virtual-key codes of the keys the game and its screens use.
 struct KeyRow {
@@ -324,9 +332,35 @@ void TForm::SendKey(WORD key) {
         return;
     }
     QKeyEvent press(QEvent::KeyPress, qkey, mods, text);
-    QApplication::sendEvent(P->Widget, &press);
+    QWidget* target = FocusedBox(P->Widget);
+    if (!target) target = P->Widget;
+    QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, qkey, mods, text);
-    QApplication::sendEvent(P->Widget, &release);
+    QApplication::sendEvent(target, &release);
+}
+
+bool TForm::SendText(const std::string& utf8) {
+    QWidget* box = FocusedBox(P->Widget);
+    if (!box) return false;
+    // As an input method commits it.
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromStdString(utf8));
+    QApplication::sendEvent(box, &commit);
+    return true;
+}
+
+void* platform_internal::FormWidgetOf(TForm& form) { return form.P->Widget; }
+
+void platform_internal::ClientToWidget(TForm& form, const TRect& r, int& x, int& y, int& w, int& h) {
+    const QPointF a = form.P->Widget->ToWidget(r.Left, r.Top), b = form.P->Widget->ToWidget(r.Right, r.Bottom);
+    // ToWidget gives pixel centres: go back half a pixel to the corners.
+    const QRect t = form.P->Target();
+    const double sx = static_cast<double>(t.width()) / std::max(1, form.P->Window.Width());
+    const double sy = static_cast<double>(t.height()) / std::max(1, form.P->Window.Height());
+    x = static_cast<int>(a.x() - sx / 2);
+    y = static_cast<int>(a.y() - sy / 2);
+    w = std::max(1, static_cast<int>(b.x() - a.x()));
+    h = std::max(1, static_cast<int>(b.y() - a.y()));
 }
 
 void TForm::DoCreate() { FormCreate(); }

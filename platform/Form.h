@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "platform/Internal.h"
 #include "platform/Types.h"
 
 class TPopupMenu;
@@ -66,8 +67,12 @@ public:
     enum class MouseAction { Move, Press, Release };
     // x, y in client coordinates.
     void SendMouse(MouseAction action, TMouseButton button, int x, int y);
-    // key: Windows virtual-key code.
+    // key: Windows virtual-key code. With an edit box focused the key edits
+    // the box (backspace, tab to the next box ...).
     void SendKey(WORD key);
+    // Text committed into the focused edit box, as an input method does;
+    // false when no box has the focus.
+    bool SendText(const std::string& utf8);
 
     // Runs FormCreate (the entry point calls it once the form is constructed).
     void DoCreate();
@@ -92,6 +97,8 @@ public:
 
 private:
     friend struct Impl;
+    friend void* platform_internal::FormWidgetOf(TForm& form);
+    friend void platform_internal::ClientToWidget(TForm& form, const TRect& r, int& x, int& y, int& w, int& h);
     Impl* P;
     bool Destroyed = false;
 };

@@ -2,6 +2,9 @@
 #pragma once
 #include <functional>
 
+class TForm;
+struct TRect;
+
 namespace platform_internal {
 
 // True on the thread that created the application object.
@@ -21,5 +24,9 @@ void NotifyStateChanged();
 // Paints the window's pending changes now, when called on the GUI thread.
 void FlushWindowIfGuiThread();
 void SetFlushHook(std::function<void()> hook);
+// The window's widget (a QWidget), parent of its edit boxes.
+void* FormWidgetOf(TForm& form);
+// A rectangle of client coordinates as widget pixels, through the scale.
+void ClientToWidget(TForm& form, const TRect& r, int& x, int& y, int& w, int& h);
 
 }  // namespace platform_internal

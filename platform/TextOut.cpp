@@ -160,7 +160,7 @@ void TCanvas::TextOut(int x, int y, const char* sjisText) {
     const TRect cell{x, y, x + total, y + cellHeight};
     const int bw = bmp.Width(), bh = bmp.Height();
     TRect changed{std::max(cell.Left, 0), std::max(cell.Top, 0), std::min(cell.Right, bw), std::min(cell.Bottom, bh)};
-    for (int py = changed.Top; py < changed.Bottom; ++py) {
+    for (int py = changed.Top; Brush.Style == TBrushStyle::bsSolid && py < changed.Bottom; ++py) {
         std::uint8_t* p = bmp.ScanLine(py) + changed.Left * 3;
         for (int px = changed.Left; px < changed.Right; ++px, p += 3) {
             p[0] = bg.B;

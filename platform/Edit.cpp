@@ -1,0 +1,88 @@
+#include "platform/Edit.h"
+
+#include <QLineEdit>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "platform/Encoding.h"
+#include "platform/Internal.h"
+
+struct TEdit::Impl {
+    QLineEdit* Box = nullptr;
+    QString Accepted;  // the text before the edit being checked
+};
+
+namespace {
+
+// The installed faces the game's names stand for (as text out maps them).
+QString FaceOf(const std::string& name) {
+    if (name.find("明朝") != std::string::npos) return QStringLiteral("IPAMincho");
+    return QStringLiteral("IPAGothic");
+}
+
+}  // namespace
+
+TEdit::TEdit(TForm& owner) : Owner(owner), P(new Impl) {
+    P->Box = new QLineEdit(static_cast<QWidget*>(platform_internal::FormWidgetOf(owner)));
+    P->Box->hide();
+    P->Box->setFrame(false);
+    P->Box->setAttribute(Qt::WA_InputMethodEnabled, true);
+    QObject::connect(P->Box, &QLineEdit::textEdited, [this](const QString& text) {
+        // Too long in Shift_JIS: the edit is undone, as a box of that many
+        // bytes would refuse it.
+        if (MaxLength > 0 && static_cast<int>(Utf8ToSjis(text.toStdString()).size()) > MaxLength) {
+            const int cursor = std::min(P->Box->cursorPosition(), static_cast<int>(P->Accepted.size()));
+            P->Box->setText(P->Accepted);
+            P->Box->setCursorPosition(cursor);
+            return;
+        }
+        P->Accepted = text;
+        Modified = true;
+    });
+}
+
+TEdit::~TEdit() {
+    delete P->Box;
+    delete P;
+}
+
+std::string TEdit::Text() const { return Utf8ToSjis(P->Box->text().toStdString()); }
+
+void TEdit::SetText(const std::string& sjis) {
+    P->Accepted = QString::fromStdString(SjisToUtf8(sjis));
+    P->Box->setText(P->Accepted);
+}
+
+void TEdit::ApplyLooks() {
+    int x, y, w, h;
+    platform_internal::ClientToWidget(Owner, TRect{BoxLeft, BoxTop, BoxLeft + BoxWidth, BoxTop + BoxHeight}, x, y, w, h);
+    P->Box->setGeometry(x, y, w, h);
+    QFont font(FaceOf(Font.Name));
+    const double scale = BoxHeight > 0 ? static_cast<double>(h) / BoxHeight : 1.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::abs(Font.Height) * scale)));
+    font.setBold((Font.Style & fsBold) != 0);
+    P->Box->setFont(font);
+    const auto rgb = [](TColor c) {
+        const auto v = static_cast<unsigned>(c);
+        return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+    };
+    QPalette palette = P->Box->palette();
+    palette.setColor(QPalette::Base, rgb(Color));
+    palette.setColor(QPalette::Text, rgb(Font.Color));
+    P->Box->setPalette(palette);
+    P->Box->setTextMargins(0, 0, 0, 0);
+}
+
+void TEdit::SetBounds(int left, int top, int width, int height) {
+    BoxLeft = left;
+    BoxTop = top;
+    BoxWidth = width;
+    BoxHeight = height;
+    ApplyLooks();
+}
+
+void TEdit::SetVisible(bool visible) { P->Box->setVisible(visible); }
+bool TEdit::Visible() const { return P->Box->isVisible(); }
+void TEdit::SetFocus() { P->Box->setFocus(Qt::OtherFocusReason); }
+bool TEdit::Focused() const { return P->Box->window()->focusWidget() == P->Box; }

@@ -1,0 +1,245 @@
+// The title menu with the real program: a fixture game whose script opens
+// it, menu pictures whose plain and lit versions differ, and scripted
+// pointer input. Screenshots show what is lit; the statement trace and the
+// save slots show where the menu led.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/screen/ScreenFixture.h"
+#include "tests/support/SlotBytes.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kA = "\x82\xa0\x82\xa2\x82\xa4";  // "あいう": the new game's page
+const std::string kS = "\x82\xb3\x82\xb5\x82\xb7";  // "さしす": STAFFROOM
+const std::string kC = "\x82\xa9\x82\xab\x82\xad";  // "かきく": SCENES
+
+constexpr std::uint32_t kPlain = 0x202020, kLit = 0xE0E0E0;
+
+const std::vector<std::string> kScript = {
+    "#init",                      // 0
+    "#startmenu",                 // 1
+    "#text frame on",             // 2
+    kA,                           // 3
+    "%",                          // 4
+    "#END",                       // 5
+    "#:STAFFROOM",                // 6
+    kS,                           // 7
+    "%",                          // 8
+    "#END",                       // 9
+    "#:SCENES",                   // 10
+    kC,                           // 11
+    "%",                          // 12
+    "#END",                       // 13
+};
+
+std::int32_t LineStart(std::size_t k) {
+    std::int32_t p = 0;
+    for (std::size_t i = 0; i < k; ++i) p += static_cast<std::int32_t>(kScript[i].size() + 2);
+    return p;
+}
+
+struct TitleGame {
+    TempDir Dir;
+    RunResult Result;
+    std::string Trace;
+    std::vector<std::uint8_t> Rgb;
+
+    TitleGame() {
+        WriteFile(Dir / "maincon.scs", ScriptText(kScript));
+        const std::string plain = screentest::Bmp24(640, 480, [](int, int) { return kPlain; });
+        const std::string lit = screentest::Bmp24(640, 480, [](int, int) { return kLit; });
+        for (const char* name : {"start01", "gstart1", "omake01", "cgmenu1", "Load1", "Load3", "name1"})
+            WriteFile(Dir / ("Graphics/" + std::string(name) + ".sga"), plain);
+        for (const char* name : {"start02", "gstart2", "omake02", "cgmenu2", "Load2", "Load4", "name2"})
+            WriteFile(Dir / ("Graphics/" + std::string(name) + ".sga"), lit);
+    }
+
+    // The game completed: the title's extras button opens.
+    void Cleared() {
+        std::string flags;
+        for (int i = 0; i < 25; ++i) AppendLE32(flags, i == 0 || i == 1 ? 1 : 0);
+        WriteFile(Dir / "usr0.dat", flags);
+    }
+
+    void Play(const std::vector<std::string>& input) {
+        WriteFile(Dir / "in.txt", ScriptText(input));
+        std::remove((Dir / "shot.png").c_str());
+        Result = RunKador({"--headless", "--fast", "--input", Dir / "in.txt", "--trace", Dir / "trace.txt",
+                           "--screenshot", Dir / "shot.png", Dir.Path()});
+        Trace = ReadFile(Dir / "trace.txt");
+        int w = 0, h = 0;
+        Rgb.clear();
+        if (!ReadPngRgb(Dir / "shot.png", w, h, Rgb) || w != 640 || h != 480) Rgb.clear();
+    }
+    bool Ran(std::size_t line) const {
+        return Trace.find(std::to_string(LineStart(line)) + ": " + kScript[line]) != std::string::npos;
+    }
+    std::uint32_t At(int x, int y) const {
+        if (Rgb.empty()) return 0xFFFFFFFF;
+        const std::size_t i = static_cast<std::size_t>((y * 640 + x) * 3);
+        return static_cast<std::uint32_t>(Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2]);
+    }
+    // Pixels of r that are not the colour.
+    int Differ(int left, int top, int right, int bottom, std::uint32_t colour) const {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += At(x, y) != colour;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(TitleMenu, GameStartThenNewGameGoesOnWithTheScript) {
+    TitleGame g;
+    g.Play({"click 300 130", "move 300 150", "click 300 150"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    EXPECT_TRUE(g.Ran(3)) << g.Trace;
+    EXPECT_FALSE(g.Ran(7));
+    EXPECT_FALSE(g.Ran(11));
+}
+
+// The button under the pointer is lit with its own rectangle of the lit
+// picture; leaving it puts back exactly that rectangle.
+TEST(TitleMenu, OnlyTheButtonUnderThePointerIsLit) {
+    TitleGame g;
+    g.Play({"move 300 130"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    EXPECT_EQ(g.Differ(200, 100, 450, 170, kLit), 0);
+    EXPECT_EQ(g.Differ(0, 0, 640, 100, kPlain), 0);
+    EXPECT_EQ(g.Differ(0, 170, 640, 480, kPlain), 0);
+    EXPECT_EQ(g.Differ(0, 100, 200, 170, kPlain), 0);
+    EXPECT_EQ(g.Differ(450, 100, 640, 170, kPlain), 0);
+
+    // Straight from one button to the next, then off every button.
+    g.Play({"move 300 130", "move 300 200"});
+    EXPECT_EQ(g.Differ(200, 100, 450, 170, kPlain), 0);
+    EXPECT_EQ(g.Differ(200, 170, 450, 240, kLit), 0);
+    g.Play({"move 300 130", "move 300 200", "move 10 10"});
+    EXPECT_EQ(g.Differ(0, 0, 640, 480, kPlain), 0);
+}
+
+// The game-start menu comes up under a pointer that rests on its first
+// button: nothing is lit until the pointer moves, and a click there is
+// taken at once.
+TEST(TitleMenu, APointerRestingOnAButtonLightsItOnlyOnceItMoves) {
+    TitleGame g;
+    g.Play({"click 300 130"});
+    EXPECT_EQ(g.Differ(0, 0, 640, 480, kPlain), 0);
+    g.Play({"click 300 130", "move 301 131"});
+    EXPECT_EQ(g.Differ(190, 110, 450, 200, kLit), 0);
+    g.Play({"click 300 130", "click 300 130"});
+    EXPECT_TRUE(g.Ran(3));
+}
+
+TEST(TitleMenu, TheExtrasOpenOnlyOnceTheGameWasCompleted) {
+    TitleGame g;
+    g.Play({"move 300 275", "click 300 275"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    EXPECT_EQ(g.Differ(0, 0, 640, 480, kPlain), 0) << "the extras button is not lit";
+    EXPECT_FALSE(g.Ran(3));
+
+    g.Cleared();
+    // Extras, then its fourth button: the staff room; its third: the scenes.
+    g.Play({"click 300 275", "move 300 290", "click 300 300"});
+    EXPECT_TRUE(g.Ran(7)) << g.Result.Err;
+    EXPECT_FALSE(g.Ran(3));
+    g.Play({"click 300 275", "move 300 250", "click 300 240"});
+    EXPECT_TRUE(g.Ran(11));
+    // Its last button leads back to the title.
+    g.Play({"click 300 275", "move 300 360", "click 300 360", "move 300 140", "click 300 140", "move 300 150",
+            "click 300 150"});
+    EXPECT_TRUE(g.Ran(3));
+}
+
+// Quitting from the title writes the flags file and ends the program.
+TEST(TitleMenu, TheQuitButtonEndsTheProgramWithTheFlagsWritten) {
+    TitleGame g;
+    g.Play({"move 300 350", "click 300 350", "click 300 130"});
+    EXPECT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    EXPECT_FALSE(g.Ran(3));
+    EXPECT_EQ(ReadFile(g.Dir / "usr0.dat").size(), 100u);
+    EXPECT_EQ(g.Result.Err.find("input line 3"), std::string::npos) << "the program had ended";
+}
+
+// The load screen: a slot in use shows its time stamp and loads; a missing
+// slot does nothing; the page button turns to slots 11 to 20.
+TEST(LoadScreen, ASlotInUseShowsWhenItWasSavedAndLoads) {
+    TitleGame g;
+    SlotBytes slot;
+    slot.Stamp = "980203210509";
+    slot.Block.Resume = LineStart(10);  // the scenes' label: a page of its own
+    slot.Block.Variables = {{"score", 1}};
+    WriteFile(g.Dir / "KADOR1.usr", slot.Bytes());
+    slot.Block.Resume = LineStart(6);
+    WriteFile(g.Dir / "KADOR11.usr", slot.Bytes());
+    const std::vector<std::string> toLoad = {"click 300 130", "move 300 240", "click 300 240"};
+
+    std::vector<std::string> input = toLoad;
+    g.Play(input);
+    // Slot 1's box (200..270, 140..190) holds white text; slot 2's is plain.
+    int white = 0;
+    for (int y = 140; y < 190; ++y)
+        for (int x = 200; x < 270; ++x) white += g.At(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(g.Differ(200, 190, 270, 240, kPlain), 0);
+
+    input = toLoad;
+    input.insert(input.end(), {"move 100 215", "click 100 215", "move 100 165", "click 100 165"});
+    g.Play(input);
+    EXPECT_TRUE(g.Ran(11)) << g.Result.Err;  // slot 1; slot 2 took no click
+    EXPECT_FALSE(g.Ran(3));
+
+    input = toLoad;
+    input.insert(input.end(), {"move 100 100", "click 100 100", "move 100 165", "click 100 165"});
+    g.Play(input);
+    EXPECT_TRUE(g.Ran(7));  // slot 11
+    EXPECT_FALSE(g.Ran(11));
+}
+
+// Names typed into the boxes reach the game: a slot saved afterwards holds
+// them and the two names made from the given name.
+TEST(NameEntry, TypedNamesAreKeptWithTheirMadeForms) {
+    TitleGame g;
+    const std::string bs = "key backspace";
+    g.Play({"move 300 200", "click 300 200",
+            bs, bs, bs, bs, "type やまだ",
+            // Katakana goes once the pointer moves; then the box takes the kana.
+            "key tab", bs, bs, bs, "type キョ", "move 301 201", "type きょうこ",
+            "key tab", bs, bs, "type 山田",
+            "key tab", bs, bs, "type 京子",
+            "move 300 360", "click 300 360",
+            "move 300 130", "click 300 130", "move 300 150", "click 300 150", "menu Save1"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    const std::string slot = ReadFile(g.Dir / "KADOR1.usr");
+    ASSERT_GT(slot.size(), 108u) << g.Result.Err;
+    const auto field = [&](int i) { return std::string(slot.c_str() + 12 + 16 * i); };
+    EXPECT_EQ(field(0), "\x82\xe2\x82\xdc\x82\xbe");                  // やまだ
+    EXPECT_EQ(field(1), "\x82\xab\x82\xe5\x82\xa4\x82\xb1");          // きょうこ
+    EXPECT_EQ(field(2), "\x8e\x52\x93\x63");                          // 山田
+    EXPECT_EQ(field(3), "\x8b\x9e\x8e\x71");                          // 京子
+    EXPECT_EQ(field(4), "\x82\xab\x82\xe5\x81\x41\x82\xa4\x81\x41\x82\xb1");  // きょ、う、こ
+    EXPECT_EQ(field(5), "\x82\xab\x81\x41\x8b\x9e\x8e\x71");          // き、京子
+}
+
+// Confirming with a box emptied puts its default back and waits for a
+// second confirmation; the defaults make た、ろ、う and た、太郎.
+TEST(NameEntry, AnEmptyBoxGetsItsDefaultAndMustBeConfirmedAgain) {
+    TitleGame g;
+    const std::string bs = "key backspace";
+    g.Play({"move 300 200", "click 300 200", bs, bs, bs, bs, "type タナカ", "move 300 360", "click 300 360",
+            "move 300 361", "click 300 361", "move 300 130", "click 300 130", "move 300 150", "click 300 150",
+            "menu Save1"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    const std::string slot = ReadFile(g.Dir / "KADOR1.usr");
+    ASSERT_GT(slot.size(), 108u) << g.Result.Err;
+    EXPECT_EQ(std::string(slot.c_str() + 12), "\x82\xbd\x82\xa9\x82\xcd\x82\xb5");  // たかはし again
+    EXPECT_EQ(std::string(slot.c_str() + 12 + 64), "\x82\xbd\x81\x41\x82\xeb\x81\x41\x82\xa4");
+    EXPECT_EQ(std::string(slot.c_str() + 12 + 80), "\x82\xbd\x81\x41\x91\xbe\x98\x59");
+}
