@@ -68,13 +68,18 @@ std::string Clicks(int n) {
     return s;
 }
 
+// The title menu: its first button opens the game-start menu, whose first
+// button starts a new game and second opens the load screen.
+const std::string kNewGame = "click 300 130\nclick 300 150\n";
+const std::string kLoadScreen = "click 300 130\nclick 300 240\n";
+
 // The menu's items lie in the message window's left column, 16 pixels apart.
 const std::string kSitItem = "click 100 392\n", kWaitItem = "click 100 408\n", kSeaItem = "click 100 424\n";
 
 }  // namespace
 
 TEST(Demo, StopsAtTheMenuWithItsChoicesOverTheBackground) {
-    Play p = PlayDemo(Clicks(4));
+    Play p = PlayDemo(kNewGame + Clicks(4));
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
     EXPECT_EQ(p.Result.Err.find("半角"), std::string::npos) << p.Result.Err;
     ASSERT_EQ(p.Width, 640);
@@ -96,7 +101,7 @@ TEST(Demo, StopsAtTheMenuWithItsChoicesOverTheBackground) {
 TEST(Demo, EveryBranchOfTheMenuAndTheWayToTheEnd) {
     // Cancel first, then the view three times (case 1, case 2, default),
     // the night once; that unlocks the sea, which leaves the menu.
-    const std::string input = Clicks(4) + "rclick 100 400\n" + Clicks(1) + kSitItem + Clicks(1) + kSitItem +
+    const std::string input = kNewGame + Clicks(4) + "rclick 100 400\n" + Clicks(1) + kSitItem + Clicks(1) + kSitItem +
                               Clicks(1) + kSitItem + Clicks(1) + kWaitItem + Clicks(2) + kSeaItem + Clicks(20);
     Play p = PlayDemo(input);
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
@@ -134,23 +139,24 @@ TEST(Demo, EveryBranchOfTheMenuAndTheWayToTheEnd) {
 TEST(Demo, TheSeaIsOfferedOnlyAfterTheNight) {
     // A click on the third cell before the night picked anything there is
     // no item: the reader stays in the menu.
-    Play p = PlayDemo(Clicks(4) + kSeaItem + kSitItem + Clicks(1));
+    Play p = PlayDemo(kNewGame + Clicks(4) + kSeaItem + kSitItem + Clicks(1));
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
     EXPECT_FALSE(p.Ran("「それじゃあ、海へ行こう。」"));
     EXPECT_TRUE(p.Ran("丘の端に立つと、町がひと目で見わたせた。"));
 }
 
 // Saved on the sea page, inside the subroutine after the menu, and loaded
-// in a fresh run from the first page: the story goes on from there to the
+// in a fresh run from the title menu's load screen: the story goes on from there to the
 // end exactly as it did in the run that saved it.
 TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     DemoCopy demo;
-    const std::string toTheSea = Clicks(4) + kWaitItem + Clicks(2) + kSeaItem + Clicks(1);
+    const std::string toTheSea = kNewGame + Clicks(4) + kWaitItem + Clicks(2) + kSeaItem + Clicks(1);
     const Play saved = PlayDemo(toTheSea + "menu Save1\n" + Clicks(20), demo);
     ASSERT_EQ(saved.Result.ExitCode, 0) << saved.Result.Err;
     ASSERT_TRUE(fs::exists(demo.Dir / "KADOR1.usr"));
     fs::remove(demo.Dir / "usr0.dat");
-    const Play loaded = PlayDemo("menu Load1\n" + Clicks(20), demo);
+    // Loaded from the title menu's load screen: slot 1 is its first button.
+    const Play loaded = PlayDemo(kLoadScreen + "click 100 165\n" + Clicks(20), demo);
     ASSERT_EQ(loaded.Result.ExitCode, 0) << loaded.Result.Err;
     const std::string sea = Utf8ToSjis("右クリックの「セーブ」で、この場面を残せるよ。");
     const std::size_t a = saved.Trace.find(sea), b = loaded.Trace.find(sea);
@@ -160,5 +166,10 @@ TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     EXPECT_FALSE(loaded.Ran("「それじゃあ、海へ行こう。」"));  // not replayed: resumed
     EXPECT_TRUE(loaded.Ran("#END"));
     EXPECT_EQ(loaded.Rgb, saved.Rgb);
-    EXPECT_EQ(loaded.Flags, saved.Flags);
+    // The flags agree; the message window's state (value 4) may not: the load
+    // screen sets the window's state itself.
+    ASSERT_EQ(loaded.Flags.size(), 100u);
+    ASSERT_EQ(saved.Flags.size(), 100u);
+    EXPECT_EQ(loaded.Flags.substr(0, 16), saved.Flags.substr(0, 16));
+    EXPECT_EQ(loaded.Flags.substr(20), saved.Flags.substr(20));
 }
