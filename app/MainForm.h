@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
@@ -227,6 +228,9 @@ public:
     int RunButtonScreen(const ButtonScreen& screen);
     int LoadScreen();
     int NameEntry();
+    int ShowGallery(int set);
+    int MusicRoom(int page);
+    std::string MusicTableRow(int row);
     // Shows the plain picture, lights the button under the pointer and
     // returns the one clicked (or the lit one when a quit ends the wait).
     int ButtonMenu(const ButtonRect* rects, int count);

@@ -171,11 +171,10 @@ void TMainForm::ShowTitleMenu(std::int32_t endArgument) {
             case kExtrasMenu: state = RunButtonScreen(kExtrasButtons); break;
             case kQuitState: QuitRequested = 1; break;
             case kGalleryMenu: state = RunButtonScreen(kGalleryMenuButtons); break;
-            // The music room and the picture gallery lead back to the extras.
-            case kMusicRoomPage1:
-            case kMusicRoomPage2:
-            case kGallery0:
-            case kGallery1: state = kExtrasMenu; break;
+            case kMusicRoomPage1: state = MusicRoom(0); break;
+            case kMusicRoomPage2: state = MusicRoom(1); break;
+            case kGallery0: state = ShowGallery(0); break;
+            case kGallery1: state = ShowGallery(1); break;
             case kStaffRoomChoice:
             case kScenesChoice:
                 if (ScenarioThread) ScenarioThread->TitleChoice = state == kStaffRoomChoice ? 1 : 2;

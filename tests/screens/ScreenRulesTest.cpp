@@ -107,3 +107,115 @@ TEST(NameEntry, TheSpelledAndStutteredNamesFollowTheGivenName) {
     SpellGivenName("\x82\xa0\x82\xa2\x82\xa4\x82\xa6", spelled, sizeof spelled);
     EXPECT_EQ(std::string(spelled), "\x82\xa0\x81\x41\x82\xa2\x81\x41\x82\xa4\x81\x41\x82\xa6");
 }
+
+// ---- The extras and the fixed scenes ----------------------------------------------------
+
+#include "platform/Bitmap.h"
+#include "screens/Extras.h"
+#include "screens/Scenes.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void Picture(TBitmap& b, int w, int h) {
+    b.SetPixelFormat(TPixelFormat::pf24bit);
+    b.SetSize(w, h);
+}
+
+}  // namespace
+
+TEST(Scenes, GcdIsTheGreatestCommonDivisor) {
+    EXPECT_EQ(Gcd(16, 640), 16);
+    EXPECT_EQ(Gcd(12, 480), 12);
+    EXPECT_EQ(Gcd(636, 640), 4);
+    EXPECT_EQ(Gcd(7, 5), 1);
+    EXPECT_EQ(Gcd(9, 9), 9);
+}
+
+// 16 x 12 onto 640 x 480: each source pixel 40 times across, the first 39
+// columns from source column 0, the last column and row left as they were.
+TEST(Scenes, ScaleCopyReplicatesPixelsAndLeavesTheLastColumnAndRow) {
+    TBitmap src, dst;
+    Picture(src, 32, 32);
+    Picture(dst, 640, 480);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t* p = src.ScanLine(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = 200;
+        }
+    for (int y = 0; y < 480; ++y) std::memset(dst.ScanLine(y), 7, 640 * 3);
+    ScaleCopy(TRect{8, 10, 24, 22}, src, dst, TRect{0, 0, 640, 480});
+    const auto at = [&](int x, int y) { return dst.ScanLine(y) + 3 * x; };
+    EXPECT_EQ(at(0, 0)[0], 8);
+    EXPECT_EQ(at(38, 0)[0], 8);
+    EXPECT_EQ(at(39, 0)[0], 9);
+    EXPECT_EQ(at(638, 0)[0], 8 + 15);
+    EXPECT_EQ(at(639, 0)[0], 7);  // unwritten
+    EXPECT_EQ(at(0, 0)[1], 10);
+    EXPECT_EQ(at(0, 39)[1], 11);
+    EXPECT_EQ(at(0, 478)[1], 10 + 11);
+    EXPECT_EQ(at(5, 479)[0], 7);  // unwritten
+    EXPECT_EQ(at(5, 479)[2], 7);
+    // Rectangles reaching past the pictures copy only what lies inside.
+    ScaleCopy(TRect{-10, -10, 40, 40}, src, dst, TRect{600, 450, 700, 550});
+}
+
+TEST(Scenes, TextBlocksRunFromInkAfterABlankLineToTheNextBlankLine) {
+    TBitmap credits;
+    Picture(credits, 400, 480);
+    const auto ink = [&](int y, int x0, int x1) {
+        for (int x = x0; x <= x1; ++x) credits.ScanLine(y)[3 * x] = 255;
+    };
+    ink(0, 10, 20);   // block 1: lines 0-1 (one block: no blank line between)
+    ink(1, 5, 40);
+    ink(3, 0, 0);     // block 2: line 3, after one blank line
+    ink(3, 350, 399); // beyond column 319: not ink
+    ink(10, 100, 319);
+    ink(479, 1, 1);   // touches the bottom line: never closed, dropped
+    TRect blocks[kMaxTextBlocks];
+    ASSERT_EQ(FindTextBlocks(credits, blocks, kMaxTextBlocks), 3);
+    EXPECT_EQ(blocks[0], (TRect{0, 0, 41, 3}));
+    EXPECT_EQ(blocks[1], (TRect{0, 3, 1, 5}));
+    EXPECT_EQ(blocks[2], (TRect{0, 10, 320, 12}));
+
+    // Beyond 30 blocks the table is full.
+    TBitmap many;
+    Picture(many, 320, 480);
+    for (int y = 0; y < 470; y += 2) many.ScanLine(y)[0] = 1;
+    EXPECT_EQ(FindTextBlocks(many, blocks, kMaxTextBlocks), kMaxTextBlocks);
+}
+
+TEST(Extras, TheGalleryAndMusicRoomButtonsLieWhereTheirPicturesShowThem) {
+    const ButtonRect first = GalleryRect(0), last = GalleryRect(19), extras = GalleryRect(23);
+    EXPECT_EQ((std::array{first.Left, first.Top, first.Right, first.Bottom}), (std::array{100, 133, 180, 193}));
+    EXPECT_EQ((std::array{last.Left, last.Top, last.Right, last.Bottom}), (std::array{460, 328, 540, 388}));
+    EXPECT_EQ((std::array{extras.Left, extras.Top, extras.Right, extras.Bottom}), (std::array{460, 73, 550, 127}));
+    const ButtonRect t = ThumbnailRect(128);  // set 0's last: row 16, column 0
+    EXPECT_EQ((std::array{t.Left, t.Top, t.Right, t.Bottom}), (std::array{0, 960, 80, 1020}));
+    EXPECT_EQ(kMusicRoomPages[0].Tracks + 3, 13);
+    EXPECT_EQ(kMusicRoomPages[1].Tracks + 3, 12);
+    EXPECT_EQ(kMusicRoomPages[1].FirstRow, 10);
+    EXPECT_EQ(kMusicRoomPages[0].Codes[0], kMusicRoomPage2);
+    EXPECT_EQ(kMusicRoomPages[1].Codes[0], kMusicRoomPage1);
+}
+
+TEST(Extras, AGameFolderMayGiveItsOwnTables) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    std::string text = "# the staff roll's backgrounds\r\n";
+    for (int i = 1; i <= 9; ++i) text += "back" + std::to_string(i) + ".gsa\r\n\r\n";
+    testsupport::WriteFile(dir / "STAFFROLL.TXT", text);
+    const std::vector<std::string> backs = StaffRollBackgrounds(folder.c_str());
+    ASSERT_EQ(backs.size(), 9u);
+    EXPECT_EQ(backs[0], "back1.gsa");
+    EXPECT_EQ(backs[8], "back9.gsa");
+    // A list of the wrong length is not used.
+    testsupport::WriteFile(dir / "gallery1.txt", "a.gsa\nb.gsa\n");
+    const std::vector<std::string> set0 = GalleryTable(folder.c_str(), 0);
+    ASSERT_EQ(set0.size(), 129u);
+    EXPECT_EQ(set0[0], "bg1.gsa");
+    EXPECT_EQ(GalleryTable(folder.c_str(), 1).size(), 101u);
+    EXPECT_EQ(StaffRollBackgrounds("/nonexistent/")[0], "rouka.gsa");
+}

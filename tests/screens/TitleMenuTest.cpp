@@ -20,23 +20,27 @@ const std::string kS = "\x82\xb3\x82\xb5\x82\xb7";  // "さしす": STAFFROOM
 const std::string kC = "\x82\xa9\x82\xab\x82\xad";  // "かきく": SCENES
 
 constexpr std::uint32_t kPlain = 0x202020, kLit = 0xE0E0E0;
+constexpr std::uint32_t kThumb = 0x00C000, kGrey = 0x808080, kSeen = 0xC00000;
 
 const std::vector<std::string> kScript = {
-    "#init",                      // 0
-    "#startmenu",                 // 1
-    "#text frame on",             // 2
-    kA,                           // 3
-    "%",                          // 4
-    "#END",                       // 5
-    "#:STAFFROOM",                // 6
-    kS,                           // 7
-    "%",                          // 8
-    "#END",                       // 9
-    "#:SCENES",                   // 10
-    kC,                           // 11
-    "%",                          // 12
-    "#END",                       // 13
+    "#graphic draw 0 \"seen.gsa\"",  // 0: shown once, so the gallery offers it
+    "#init",                      // 1
+    "#startmenu",                 // 2
+    "#text frame on",             // 3
+    kA,                           // 4
+    "%",                          // 5
+    "#END",                       // 6
+    "#:STAFFROOM",                // 7
+    kS,                           // 8
+    "%",                          // 9
+    "#END",                       // 10
+    "#:SCENES",                   // 11
+    kC,                           // 12
+    "%",                          // 13
+    "#END",                       // 14
 };
+// The lines that show where the title menu led.
+constexpr std::size_t kNewGameLine = 4, kStaffRoomLabel = 7, kStaffRoomLine = 8, kScenesLabel = 11, kScenesLine = 12;
 
 std::int32_t LineStart(std::size_t k) {
     std::int32_t p = 0;
@@ -58,6 +62,20 @@ struct TitleGame {
             WriteFile(Dir / ("Graphics/" + std::string(name) + ".sga"), plain);
         for (const char* name : {"start02", "gstart2", "omake02", "cgmenu2", "Load2", "Load4", "name2"})
             WriteFile(Dir / ("Graphics/" + std::string(name) + ".sga"), lit);
+        // The gallery: its screen, a thumbnail sheet whose first thumbnail is
+        // green, the grey placeholder, and two listed pictures of which the
+        // script shows the first.
+        WriteFile(Dir / "Graphics/cgmode1.sga", plain);
+        WriteFile(Dir / "Graphics/cgmode2.sga", lit);
+        WriteFile(Dir / "Graphics/sumb18.sga", screentest::Bmp24(640, 1020, [](int x, int y) {
+                      return x < 80 && y < 60 ? kThumb : 0x0000C0u;
+                  }));
+        WriteFile(Dir / "Graphics/gray.sga", screentest::Bmp24(640, 480, [](int, int) { return kGrey; }));
+        WriteFile(Dir / "Graphics/seen.gsa", screentest::Bmp24(640, 480, [](int, int) { return kSeen; }));
+        WriteFile(Dir / "prof.dat", "2\nSEEN 0\nOTHER 0\n");
+        std::string list = "seen.gsa\nother.gsa\n";
+        for (int i = 2; i < 129; ++i) list += "x" + std::to_string(i) + ".gsa\n";
+        WriteFile(Dir / "gallery1.txt", list);
     }
 
     // The game completed: the title's extras button opens.
@@ -100,9 +118,9 @@ TEST(TitleMenu, GameStartThenNewGameGoesOnWithTheScript) {
     TitleGame g;
     g.Play({"click 300 130", "move 300 150", "click 300 150"});
     ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
-    EXPECT_TRUE(g.Ran(3)) << g.Trace;
-    EXPECT_FALSE(g.Ran(7));
-    EXPECT_FALSE(g.Ran(11));
+    EXPECT_TRUE(g.Ran(kNewGameLine)) << g.Trace;
+    EXPECT_FALSE(g.Ran(kStaffRoomLine));
+    EXPECT_FALSE(g.Ran(kScenesLine));
 }
 
 // The button under the pointer is lit with its own rectangle of the lit
@@ -135,7 +153,7 @@ TEST(TitleMenu, APointerRestingOnAButtonLightsItOnlyOnceItMoves) {
     g.Play({"click 300 130", "move 301 131"});
     EXPECT_EQ(g.Differ(190, 110, 450, 200, kLit), 0);
     g.Play({"click 300 130", "click 300 130"});
-    EXPECT_TRUE(g.Ran(3));
+    EXPECT_TRUE(g.Ran(kNewGameLine));
 }
 
 TEST(TitleMenu, TheExtrasOpenOnlyOnceTheGameWasCompleted) {
@@ -143,19 +161,19 @@ TEST(TitleMenu, TheExtrasOpenOnlyOnceTheGameWasCompleted) {
     g.Play({"move 300 275", "click 300 275"});
     ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
     EXPECT_EQ(g.Differ(0, 0, 640, 480, kPlain), 0) << "the extras button is not lit";
-    EXPECT_FALSE(g.Ran(3));
+    EXPECT_FALSE(g.Ran(kNewGameLine));
 
     g.Cleared();
     // Extras, then its fourth button: the staff room; its third: the scenes.
     g.Play({"click 300 275", "move 300 290", "click 300 300"});
-    EXPECT_TRUE(g.Ran(7)) << g.Result.Err;
-    EXPECT_FALSE(g.Ran(3));
+    EXPECT_TRUE(g.Ran(kStaffRoomLine)) << g.Result.Err;
+    EXPECT_FALSE(g.Ran(kNewGameLine));
     g.Play({"click 300 275", "move 300 250", "click 300 240"});
-    EXPECT_TRUE(g.Ran(11));
+    EXPECT_TRUE(g.Ran(kScenesLine));
     // Its last button leads back to the title.
     g.Play({"click 300 275", "move 300 360", "click 300 360", "move 300 140", "click 300 140", "move 300 150",
             "click 300 150"});
-    EXPECT_TRUE(g.Ran(3));
+    EXPECT_TRUE(g.Ran(kNewGameLine));
 }
 
 // Quitting from the title writes the flags file and ends the program.
@@ -163,7 +181,7 @@ TEST(TitleMenu, TheQuitButtonEndsTheProgramWithTheFlagsWritten) {
     TitleGame g;
     g.Play({"move 300 350", "click 300 350", "click 300 130"});
     EXPECT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
-    EXPECT_FALSE(g.Ran(3));
+    EXPECT_FALSE(g.Ran(kNewGameLine));
     EXPECT_EQ(ReadFile(g.Dir / "usr0.dat").size(), 100u);
     EXPECT_EQ(g.Result.Err.find("input line 3"), std::string::npos) << "the program had ended";
 }
@@ -174,10 +192,10 @@ TEST(LoadScreen, ASlotInUseShowsWhenItWasSavedAndLoads) {
     TitleGame g;
     SlotBytes slot;
     slot.Stamp = "980203210509";
-    slot.Block.Resume = LineStart(10);  // the scenes' label: a page of its own
+    slot.Block.Resume = LineStart(kScenesLabel);  // the scenes' label: a page of its own
     slot.Block.Variables = {{"score", 1}};
     WriteFile(g.Dir / "KADOR1.usr", slot.Bytes());
-    slot.Block.Resume = LineStart(6);
+    slot.Block.Resume = LineStart(kStaffRoomLabel);
     WriteFile(g.Dir / "KADOR11.usr", slot.Bytes());
     const std::vector<std::string> toLoad = {"click 300 130", "move 300 240", "click 300 240"};
 
@@ -193,14 +211,14 @@ TEST(LoadScreen, ASlotInUseShowsWhenItWasSavedAndLoads) {
     input = toLoad;
     input.insert(input.end(), {"move 100 215", "click 100 215", "move 100 165", "click 100 165"});
     g.Play(input);
-    EXPECT_TRUE(g.Ran(11)) << g.Result.Err;  // slot 1; slot 2 took no click
-    EXPECT_FALSE(g.Ran(3));
+    EXPECT_TRUE(g.Ran(kScenesLine)) << g.Result.Err;  // slot 1; slot 2 took no click
+    EXPECT_FALSE(g.Ran(kNewGameLine));
 
     input = toLoad;
     input.insert(input.end(), {"move 100 100", "click 100 100", "move 100 165", "click 100 165"});
     g.Play(input);
-    EXPECT_TRUE(g.Ran(7));  // slot 11
-    EXPECT_FALSE(g.Ran(11));
+    EXPECT_TRUE(g.Ran(kStaffRoomLine));  // slot 11
+    EXPECT_FALSE(g.Ran(kScenesLine));
 }
 
 // Names typed into the boxes reach the game: a slot saved afterwards holds
@@ -242,4 +260,48 @@ TEST(NameEntry, AnEmptyBoxGetsItsDefaultAndMustBeConfirmedAgain) {
     EXPECT_EQ(std::string(slot.c_str() + 12), "\x82\xbd\x82\xa9\x82\xcd\x82\xb5");  // たかはし again
     EXPECT_EQ(std::string(slot.c_str() + 12 + 64), "\x82\xbd\x81\x41\x82\xeb\x81\x41\x82\xa4");
     EXPECT_EQ(std::string(slot.c_str() + 12 + 80), "\x82\xbd\x81\x41\x91\xbe\x98\x59");
+}
+
+// The gallery shows the thumbnails of pictures seen and placeholders for
+// the others; a seen one opens at full size, and any click goes back.
+TEST(Gallery, SeenPicturesShowTheirThumbnailsAndOpen) {
+    TitleGame g;
+    g.Cleared();
+    // Extras, the gallery menu, set 0.
+    const std::vector<std::string> toGallery = {"click 300 275", "move 300 120", "click 300 120", "move 300 185",
+                                                "click 300 185"};
+    std::vector<std::string> input = toGallery;
+    g.Play(input);
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    EXPECT_EQ(g.Differ(100, 133, 180, 193, kThumb), 0) << "cell 0: seen";
+    EXPECT_EQ(g.Differ(190, 133, 270, 193, kGrey), 0) << "cell 1: not seen";
+    EXPECT_EQ(g.Differ(460, 328, 540, 388, kGrey), 0) << "cell 19";
+    EXPECT_EQ(g.At(95, 150), kPlain);
+
+    // The seen cell opens its picture; a click on an unseen one does nothing.
+    input = toGallery;
+    input.insert(input.end(), {"move 230 160", "click 230 160", "move 140 160", "click 140 160"});
+    g.Play(input);
+    EXPECT_EQ(g.Differ(0, 0, 640, 480, kSeen), 0);
+    // Any click goes back to the same page.
+    input.insert(input.end(), {"click 600 20"});
+    g.Play(input);
+    EXPECT_EQ(g.Differ(100, 133, 180, 193, kThumb), 0);
+    EXPECT_EQ(g.Differ(190, 133, 270, 193, kGrey), 0);
+
+    // The next page: cells 20 on, none seen; the last page (offset 120)
+    // has 9 cells, the rest of the screen stays plain.
+    input = toGallery;
+    for (int i = 0; i < 7; ++i) input.insert(input.end(), {"move 180 100", "click 180 100", "move 181 101"});
+    g.Play(input);
+    EXPECT_EQ(g.Differ(100, 133, 180, 193, kGrey), 0);
+    EXPECT_EQ(g.Differ(100 + 90 * 3, 133 + 65, 180 + 90 * 3, 193 + 65, kGrey), 0) << "cell 8: entry 128";
+    EXPECT_EQ(g.Differ(100 + 90 * 4, 133 + 65, 180 + 90 * 4, 193 + 65, kPlain), 0) << "cell 9: no entry";
+
+    // Back to the extras menu, then to the title, then a new game.
+    input = toGallery;
+    input.insert(input.end(), {"move 500 100", "click 500 100", "move 300 360", "click 300 360", "move 300 131",
+                               "click 300 131", "move 300 150", "click 300 150"});
+    g.Play(input);
+    EXPECT_TRUE(g.Ran(kNewGameLine)) << g.Result.Err;
 }

@@ -1,0 +1,163 @@
+// TMainForm: the extras of the title menu (the picture gallery and the music
+// room) and the fixed scenes the script starts (logo, call scene, staff roll).
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "interp/Scenario.h"
+#include "interp/SystemFlags.h"
+#include "platform/Application.h"
+#include "screens/Extras.h"
+#include "screens/Scenes.h"
+
+namespace {
+
+TRect ToRect(const ButtonRect& b) { return TRect{b.Left, b.Top, b.Right, b.Bottom}; }
+const TRect kWhole{0, 0, kScreenWidth, kScreenHeight};
+
+}  // namespace
+
+int TMainForm::ShowGallery(int set) {
+    set = set != 0;
+    const std::vector<std::string> names = GalleryTable(GameFolder, set);
+    const int count = kGallerySetSize[set];
+    TMyGraphic& plain = *Screen->Images[1];
+    TMyGraphic& lit = *Screen->Images[2];
+    TMyGraphic& sheet = *Screen->Images[3];
+    TMyGraphic& gray = *Screen->Images[4];
+    plain.LoadFromFile("cgmode1.sga");
+    lit.LoadFromFile("cgmode2.sga");
+    sheet.Fill(0);
+    sheet.LoadFromFile(ThumbnailSheet(set));
+    gray.LoadFromFile("gray.sga");
+    SystemScreenActive = 1;
+    CopyToScreen(plain, kWhole);
+
+    int offset = 0;
+    TMyGraphic& screen = ScreenImage();
+    // The plain picture, then each cell whose entry exists: its thumbnail
+    // once seen, else the placeholder.
+    const auto drawPage = [&] {
+        screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+        screen.Canvas.CopyRect(kWhole, plain.Canvas, kWhole);
+        for (int c = 0; c < kGalleryCells; ++c) {
+            const int entry = offset + c;
+            if (entry >= count) continue;
+            const TRect cell = ToRect(GalleryRect(c));
+            if (BGraphic::IsSeen(names[static_cast<std::size_t>(entry)].c_str()))
+                screen.Canvas.CopyRect(cell, sheet.Canvas, ToRect(ThumbnailRect(entry)));
+            else
+                screen.Canvas.CopyRect(cell, gray.Canvas, ToRect(kGalleryPlaceholder));
+        }
+        Present(screen, kWhole);
+    };
+    drawPage();
+
+    ButtonRect rects[kGalleryButtons];
+    for (int i = 0; i < kGalleryButtons; ++i) rects[i] = GalleryRect(i);
+    const std::int32_t startX = MouseX, startY = MouseY;
+    bool viewing = false;
+    int click = 0, hover = -1, left = -1;
+    LeftButtonDown = 0;
+    while (left < 0) {
+        if (QuitRequested) return kLeaveMenu;
+        if (MouseX != startX || MouseY != startY) {
+            const int hit = HitButton(rects, kGalleryButtons, MouseX - Screen->OffsetX, MouseY - Screen->OffsetY);
+            // Only the buttons light up, never the cells.
+            if (hit != hover && !viewing) {
+                if (hover >= kGalleryCells) CopyToScreen(plain, ToRect(rects[hover]));
+                if (hit >= kGalleryCells) CopyToScreen(lit, ToRect(rects[hit]));
+                hover = hit;
+            }
+        }
+        // Each press acts once.
+        if (LeftButtonDown && click == 0) click = 1;
+        else if (!LeftButtonDown && click == 2) click = 0;
+        if (click == 1) {
+            click = 2;
+            if (viewing) {
+                drawPage();
+                viewing = false;
+            } else if (hover == kGalleryPrevious || hover == kGalleryNext) {
+                PlayClick();
+                if (hover == kGalleryPrevious && offset >= kGalleryCells) offset -= kGalleryCells;
+                if (hover == kGalleryNext && offset < count - kGalleryCells) offset += kGalleryCells;
+                drawPage();
+            } else if (hover == kGalleryTitle || hover == kGalleryExtras) {
+                PlayClick();
+                left = hover;
+                continue;
+            } else if (hover >= 0 && hover < kGalleryCells && offset + hover < count &&
+                       BGraphic::IsSeen(names[static_cast<std::size_t>(offset + hover)].c_str())) {
+                PlayClick();
+                Screen->LoadPage(0, names[static_cast<std::size_t>(offset + hover)].c_str());
+                viewing = true;
+            }
+        }
+        WaitForPointer();
+    }
+    for (int i = 1; i <= 4; ++i) Screen->Images[i]->ClearLayers();
+    SystemScreenActive = 0;
+    return left == kGalleryTitle ? kTitleScreen : kExtrasMenu;
+}
+
+int TMainForm::MusicRoom(int page) {
+    const MusicRoomPage& room = kMusicRoomPages[page != 0];
+    SystemScreenActive = 1;
+    // The pop-up menu (and its music sources) is there in the music room.
+    DoPopup(true);
+    Screen->Images[1]->LoadFromFile(room.Plain);
+    Screen->Images[2]->LoadFromFile(room.Highlighted);
+    CopyToScreen(*Screen->Images[1], kWhole);
+    const int buttons = room.Tracks + 3;
+    const std::int32_t startX = MouseX, startY = MouseY;
+    LeftButtonDown = 0;
+    int hover = -1;
+    WaitLeftButtonUp();
+    while (!QuitRequested) {
+        if (MouseX != startX || MouseY != startY || LeftButtonDown) {
+            TrackButtons(room.Rects, buttons, hover);
+            if (LeftButtonDown && hover >= 0) {
+                PlayClick();
+                LeftButtonDown = 0;
+                if (hover < room.Tracks) {
+                    const std::string name = MusicTableRow(room.FirstRow + hover);
+                    MusicCommand(kMusicOpen, name.c_str(), 0);
+                    MusicCommand(kMusicPlay, name.c_str(), 0);
+                } else {
+                    const int button = hover - room.Tracks;
+                    // Leaving the music room fades the music out; turning the page keeps it.
+                    if (button > 0) MusicCommand(kMusicStop, "", 2);
+                    Screen->Images[1]->ClearLayers();
+                    Screen->Images[2]->ClearLayers();
+                    SystemScreenActive = 0;
+                    DoPopup(false);
+                    return room.Codes[button];
+                }
+            }
+        }
+        WaitForPointer();
+    }
+    return kLeaveMenu;
+}
+
+void TMainForm::ShowLogo() { ::ShowLogo(*Screen); }
+
+void TMainForm::PlayCallScene(std::int32_t) { ::PlayCallScene(*Screen); }
+
+void TMainForm::PlayStaffRoll() {
+    StaffRollHost host;
+    host.SetTextMode = [this](bool shown) { SetTextMode(shown); };
+    host.ProcessMessages = [this] {
+        if (!Application) return;
+        PointerWait = 1;
+        Application->ProcessMessages();
+        PointerWait = 0;
+    };
+    host.StopRequested = [this] { return LeftButtonDown || QuitRequested || !Application || Application->Terminated(); };
+    host.GameCleared = ScenarioThread && ScenarioThread->FlagCache[kClearGame] != 0;
+    host.Backgrounds = StaffRollBackgrounds(GameFolder);
+    SystemScreenActive = 1;
+    ::PlayStaffRoll(*Screen, host);
+    SystemScreenActive = 0;
+}
