@@ -11,7 +11,7 @@
 #include "app/MainForm.h"
 
 std::string UsageText() {
-    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE] [GAME_FOLDER]\n"
+    return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE] [--soundfont FILE] [GAME_FOLDER]\n"
            "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
@@ -22,7 +22,10 @@ std::string UsageText() {
            "  --screenshot FILE the window's picture, saved as PNG when the program ends\n"
            "  --scale N         window size: N times 640 x 480\n"
            "  --trace FILE      write each script statement as it runs to FILE\n"
-           "                    (its position in maincon.scs and its text)\n";
+           "                    (its position in maincon.scs and its text)\n"
+           "  --soundfont FILE  the soundfont (.sf2, .sf3) the MIDI music plays with; else\n"
+           "                    KADOR_SOUNDFONT, an .sf2/.sf3 in the game folder,\n"
+           "                    SDL_SOUNDFONTS, then the system's General MIDI soundfont\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
@@ -56,6 +59,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             o.Scale = static_cast<int>(n);
         } else if (a == "--trace") {
             if (!value(o.TraceFile)) return false;
+        } else if (a == "--soundfont") {
+            if (!value(o.Soundfont)) return false;
         } else if (a == "--help" || a == "-h") {
             o.ShowHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {
