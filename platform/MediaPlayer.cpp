@@ -49,6 +49,11 @@ std::atomic<unsigned> cdGeneration{0};
 std::atomic<int> channelOwner[kChannels];
 std::atomic<unsigned> channelGeneration[kChannels];
 std::atomic<bool> posting{false};
+std::atomic<OutputTap> outputTap{nullptr};
+
+void TapOutput(void*, Uint8* stream, int len) {
+    if (OutputTap tap = outputTap.load()) tap(reinterpret_cast<const std::int16_t*>(stream), len / 4);
+}
 
 // The players by id, GUI thread only: a report names its player by id and
 // generation, so one that has closed, or played again since, ignores it.
@@ -85,7 +90,12 @@ void RenderSynth(void*, Uint8* stream, int len) {
         for (int i = 0; i < frames * 2; ++i)
             s[i] = static_cast<Sint16>((static_cast<std::int32_t>(s[i]) * static_cast<std::int32_t>(level)) / 65535);
     }
-    if (sequence && sequencePlaying && fluid_player_get_status(sequence) == FLUID_PLAYER_DONE) {
+    // The piece ends at its last tick: the player's own end comes only after
+    // a grace time for the voices' release, which would be heard as a gap.
+    if (sequence && sequencePlaying &&
+        (fluid_player_get_status(sequence) == FLUID_PLAYER_DONE ||
+         (fluid_player_get_total_ticks(sequence) > 0 &&
+          fluid_player_get_current_tick(sequence) >= fluid_player_get_total_ticks(sequence)))) {
         sequencePlaying = false;
         PostEnd(sequenceOwner, sequenceGeneration);
     }
@@ -112,6 +122,7 @@ bool EnsureOutput() {
     Mix_AllocateChannels(kChannels);
     Mix_ChannelFinished(ChannelFinished);
     Mix_HookMusicFinished(CdFinished);
+    Mix_SetPostMix(TapOutput, nullptr);
     Mix_VolumeMusic(static_cast<int>(cdLevel.load() * MIX_MAX_VOLUME / 65535));
     posting = true;
     outputOk = true;
@@ -513,6 +524,8 @@ void ShutdownAudio() {
     synthTried = false;
     soundfontPath.clear();
 }
+
+void SetOutputTap(OutputTap tap) { outputTap = tap; }
 
 std::uint32_t GetLineLevel(std::int32_t componentType) {
     if (componentType == kLineSynthesizer) return synthLevel.load();

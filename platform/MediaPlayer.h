@@ -91,6 +91,12 @@ void ConfigureAudio(const AudioSettings& settings);
 // Closes every device and the output (at the end of the program).
 void ShutdownAudio();
 
+// Watches what the output plays (tests, benchmarks): tap sees every mixed
+// buffer of interleaved stereo 16-bit samples, on the audio thread, and must
+// return quickly. Null: none.
+using OutputTap = void (*)(const std::int16_t* samples, int frames);
+void SetOutputTap(OutputTap tap);
+
 // The program's own level of a mixer line, 0..65535, full at start: the
 // synthesizer line 0x1004 (MIDI) and the compact-disc line 0x1005 (CD audio).
 // Other lines have no volume control: their level reads 0 and setting it does
