@@ -16,6 +16,7 @@
 
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/Internal.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ int nextPlayerId = 1;
 void Deliver(int id, unsigned generation);
 
 void PostEnd(int id, unsigned generation) {
-    if (!posting.load() || !Application || id == 0) return;
-    Application->Post([id, generation] { Deliver(id, generation); });
+    if (!posting.load() || id == 0) return;
+    platform_internal::PostToGui([id, generation] { Deliver(id, generation); });
 }
 
 void ChannelFinished(int channel) {
@@ -260,7 +261,14 @@ void Deliver(int id, unsigned generation) {
         p.Music = nullptr;
     }
     p.Owner->NotifyValue = TMPNotifyValues::nvSuccessful;
-    if (p.Owner->OnNotify) p.Owner->OnNotify();
+    if (!p.Owner->OnNotify) return;
+    // The handler runs from the event loop: what it does not catch gets the
+    // standard exception box.
+    try {
+        p.Owner->OnNotify();
+    } catch (const std::exception& e) {
+        if (Application) Application->ShowException(e.what());
+    }
 }
 
 }  // namespace
