@@ -1,5 +1,5 @@
-// Main-window operations whose subsystems have not been built yet: they are
-// reached through the bridge and return without an effect.
+// Main-window hand-overs: the music's go to the audio library; those whose
+// subsystems have not been built yet return without an effect.
 #include "app/MainForm.h"
 
 void TMainForm::ShowLogo() {}

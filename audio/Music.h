@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "audio/MusicTable.h"
+#include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 
 class TForm;
@@ -59,12 +60,12 @@ public:
     std::uint8_t StoredMusicSource = kSourceMidi;
     char MusicName[14] = {};  // empty: no music
     std::uint8_t MusicState = kMusicClosed;
-    std::int32_t SavedVolume = -1;  // level before the last fade; -1: nothing to restore
+    std::int32_t SavedVolume = 0;  // level before the last fade; 0 or -1: nothing to restore
     std::int32_t VolumeRestoreDelay = 0;
     std::uint8_t VolumeRestorePending = 0;
     std::int32_t FadeLine = 0;
-    char MusicFolder[1024] = {};
-    char SoundFile[1024 + 16] = {};  // MediaPlayer2's file, as kind 0 set it
+    char MusicFolder[kFolderCapacity] = {};
+    char SoundFile[kFolderCapacity + 16] = {};  // MediaPlayer2's file, as kind 0 set it
 
     TMediaPlayer MediaPlayer1, MediaPlayer2;
     MusicTable Table;
