@@ -239,12 +239,38 @@ struct TMediaPlayer::Impl {
     Mix_Chunk* Chunk = nullptr;       // wave audio
     int Channel = -1;
 
+    int Track = 0;      // CD audio: the track playing
+    int StopTrack = 0;  // CD audio: the play ends where this track begins
+
+    // CD audio: plays track; a track without a file plays as silence.
+    void StartTrack(int track, unsigned generation);
+    bool HasTrack(int track) const {
+        return track >= 1 && track < static_cast<int>(Tracks.size()) && !Tracks[static_cast<std::size_t>(track)].empty();
+    }
     [[noreturn]] void Fail(const std::string& what) {
         Owner->Error = 1;
         throw EMCIDeviceError(what);
     }
     void StopDevice();
 };
+
+void TMediaPlayer::Impl::StartTrack(int track, unsigned generation) {
+    Track = track;
+    if (!HasTrack(track)) return;
+    const std::string& file = Tracks[static_cast<std::size_t>(track)];
+    if (!ReadWholeFile(file.c_str(), Data)) Fail("cannot open " + file);
+    SDL_RWops* rw = SDL_RWFromConstMem(Data.data(), static_cast<int>(Data.size()));
+    Music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!Music) Fail("not an audio track: " + file);
+    cdOwner = Id;
+    cdGeneration = generation;
+    Mix_VolumeMusic(static_cast<int>(cdLevel.load() * MIX_MAX_VOLUME / 65535));
+    if (Mix_PlayMusic(Music, 0) != 0) {
+        Mix_FreeMusic(Music);
+        Music = nullptr;
+        Fail("the track does not play: " + file);
+    }
+}
 
 namespace {
 
@@ -255,11 +281,24 @@ void Deliver(int id, unsigned generation) {
     if (it == players.end()) return;
     TMediaPlayer::Impl& p = *it->second;
     if (p.Generation != generation || p.State != TMPModes::mpPlaying) return;
-    p.State = TMPModes::mpStopped;
-    if (p.OpenType == TMPDeviceTypes::dtCDAudio && p.Music) {
-        Mix_FreeMusic(p.Music);
-        p.Music = nullptr;
+    if (p.OpenType == TMPDeviceTypes::dtCDAudio) {
+        if (p.Music) {
+            Mix_FreeMusic(p.Music);
+            p.Music = nullptr;
+        }
+        // The disc goes on with the next track up to the end position.
+        int next = p.Track + 1;
+        while (next < p.StopTrack && next <= kMaxTrack && !p.HasTrack(next)) ++next;
+        if (next < p.StopTrack && next <= kMaxTrack) {
+            try {
+                p.StartTrack(next, generation);
+                return;
+            } catch (const EMCIDeviceError&) {
+                p.Owner->Error = 0;
+            }
+        }
     }
+    p.State = TMPModes::mpStopped;
     p.Owner->NotifyValue = TMPNotifyValues::nvSuccessful;
     if (!p.Owner->OnNotify) return;
     // The handler runs from the event loop: what it does not catch gets the
@@ -411,27 +450,12 @@ void TMediaPlayer::Play() {
         sequencePlaying = true;
         break;
     }
-    case TMPDeviceTypes::dtCDAudio: {
+    case TMPDeviceTypes::dtCDAudio:
         if (Mode() == TMPModes::mpNotReady) p.Fail("no disc");
-        // A track without a file (or no track at all) plays as silence.
-        const int track = Start;
-        if (track >= 1 && track < static_cast<int>(p.Tracks.size()) && !p.Tracks[static_cast<std::size_t>(track)].empty()) {
-            const std::string& file = p.Tracks[static_cast<std::size_t>(track)];
-            if (!ReadWholeFile(file.c_str(), p.Data)) p.Fail("cannot open " + file);
-            SDL_RWops* rw = SDL_RWFromConstMem(p.Data.data(), static_cast<int>(p.Data.size()));
-            p.Music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-            if (!p.Music) p.Fail("not an audio track: " + file);
-            cdOwner = p.Id;
-            cdGeneration = generation;
-            Mix_VolumeMusic(static_cast<int>(cdLevel.load() * MIX_MAX_VOLUME / 65535));
-            if (Mix_PlayMusic(p.Music, 0) != 0) {
-                Mix_FreeMusic(p.Music);
-                p.Music = nullptr;
-                p.Fail("the track does not play: " + file);
-            }
-        }
+        // Up to the start of the end track; without an end, to the disc's end.
+        p.StopTrack = EndSet ? End : kMaxTrack + 1;
+        p.StartTrack(Start, generation);
         break;
-    }
     default: {
         const int channel = [&] {
             for (int c = 0; c < kChannels; ++c)

@@ -172,8 +172,18 @@ TEST_F(MusicPlayback, CdTracksComeFromTheTableAndTheLastPlaysToItsEnd) {
     EXPECT_EQ(Form->FindCdTrack("EVENTX3.MID"), 20);
     EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
     EXPECT_EQ(Form->MediaPlayer1.EndPos(), -1) << "the last track has no end position";
+    // To the end of the disc: a track after it plays too before the piece
+    // counts as ended (two tracks of 150 ms).
+    MakeTracks("", {"track21.wav"});
+    Open("eventx3.mid");
+    Notifications = 0;
+    const auto start = std::chrono::steady_clock::now();
     Form->PlayMusic();
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
+    ASSERT_TRUE(WaitFor([&] { return Notifications >= 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(280));
+    EXPECT_EQ(Mode(), TMPModes::mpPlaying) << "played again";
+    EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
     // A name the table does not have plays as silence, without a message.
     testing::internal::CaptureStderr();
     Open("nowhere.mid");
