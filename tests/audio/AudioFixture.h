@@ -35,14 +35,14 @@ struct AudioFixture : ::testing::Test {
     bool WasVirtual = false;
     int Notifications = 0;
 
-    // Music folder: short.mid, long.mid, click.wav (0.1 s); no CD tracks.
+    // Music folder: short.mid, long.mid, click.wav (0.3 s); no CD tracks.
     void SetUp() override {
         ASSERT_EQ(::mkdir((Dir / "music").c_str(), 0700), 0);
         testsupport::WriteFile(Dir / "short.txt", kShortScore);
         testsupport::WriteFile(Dir / "long.txt", kLongScore);
         Make({"midi", Dir / "short.txt", Dir / "music/short.mid"});
         Make({"midi", Dir / "long.txt", Dir / "music/long.mid"});
-        Make({"wave", "tone", "1000", "100", Dir / "music/click.wav"});
+        Make({"wave", "tone", "1000", "300", Dir / "music/click.wav"});
         WasVirtual = Clock::IsVirtual();
         Clock::UseVirtual(true);
         AudioSettings settings;
@@ -62,10 +62,10 @@ struct AudioFixture : ::testing::Test {
         Form.reset();
         Clock::UseVirtual(WasVirtual);
     }
-    // Ripped tracks n (short tones) in folder ("" the game folder, "cd/").
-    void MakeTracks(const std::string& folder, std::initializer_list<const char*> names) {
+    // Ripped tracks (tones of ms milliseconds) in folder ("" the game folder, "cd/").
+    void MakeTracks(const std::string& folder, std::initializer_list<const char*> names, int ms = 150) {
         if (!folder.empty()) ::mkdir((Dir / folder).c_str(), 0700);
-        for (const char* name : names) Make({"wave", "tone", "440", "150", Dir / (folder + name)});
+        for (const char* name : names) Make({"wave", "tone", "440", std::to_string(ms), Dir / (folder + name)});
     }
     // Handles the application's messages until done() or timeoutMs of real time.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000) {

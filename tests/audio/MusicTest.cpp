@@ -173,15 +173,15 @@ TEST_F(MusicPlayback, CdTracksComeFromTheTableAndTheLastPlaysToItsEnd) {
     EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
     EXPECT_EQ(Form->MediaPlayer1.EndPos(), -1) << "the last track has no end position";
     // To the end of the disc: a track after it plays too before the piece
-    // counts as ended (two tracks of 150 ms).
-    MakeTracks("", {"track21.wav"});
+    // counts as ended (two tracks of 400 ms).
+    MakeTracks("", {"Track20.Wav", "track21.wav"}, 400);
     Open("eventx3.mid");
     Notifications = 0;
     const auto start = std::chrono::steady_clock::now();
     Form->PlayMusic();
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
     ASSERT_TRUE(WaitFor([&] { return Notifications >= 1; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(280));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(650));
     EXPECT_EQ(Mode(), TMPModes::mpPlaying) << "played again";
     EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
     // A name the table does not have plays as silence, without a message.
@@ -323,15 +323,16 @@ TEST_F(MusicPlayback, EffectsPlayToTheirEndAndFollowTheSource) {
     };
     testing::internal::CaptureStderr();
     Form->SoundCommand(0, "click.wav");
-    EXPECT_GE(play(), 90) << "the 100 ms sound did not play to its end";
-    EXPECT_GE(play(), 90) << "a second play of the same file";
+    // The output mixes ahead of what is heard: up to two buffers (46 ms) early.
+    EXPECT_GE(play(), 200) << "the 300 ms sound did not play to its end";
+    EXPECT_GE(play(), 200) << "a second play of the same file";
     // With none, selecting records nothing and playing is silent; back on
     // MIDI the file selected before plays.
     Form->SetMusicSource(2);
     Form->SoundCommand(0, "missing.wav");
     Form->SoundCommand(1, "");
     Form->SetMusicSource(0);
-    EXPECT_GE(play(), 90);
+    EXPECT_GE(play(), 200);
     // Skipping: the file is recorded but nothing plays.
     Form->SetMusicSource(3);
     Form->SoundCommand(0, "missing.wav");
