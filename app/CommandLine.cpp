@@ -12,7 +12,7 @@
 
 std::string UsageText() {
     return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE]\n"
-           "             [--save-dir DIR] [GAME_FOLDER]\n"
+           "             [--soundfont FILE] [--save-dir DIR] [GAME_FOLDER]\n"
            "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
@@ -24,6 +24,10 @@ std::string UsageText() {
            "  --scale N         window size: N times 640 x 480\n"
            "  --trace FILE      write each script statement as it runs to FILE\n"
            "                    (its position in maincon.scs and its text)\n"
+           "  --soundfont FILE  the soundfont (.sf2, .sf3) the MIDI music plays with; else\n"
+           "                    KADOR_SOUNDFONT, an .sf2/.sf3 in the game folder,\n"
+           "                    SDL_SOUNDFONTS, then the system's General MIDI soundfont\n"
+
            "  --save-dir DIR    keep the save slots, usr0.dat and prof.dat in DIR (default:\n"
            "                    the game folder, or ~/.local/share/kador/GAME-XXXXXXXX/ when\n"
            "                    the game folder cannot be written)\n";
@@ -62,6 +66,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             if (!value(o.TraceFile)) return false;
         } else if (a == "--save-dir") {
             if (!value(o.SaveDir)) return false;
+        } else if (a == "--soundfont") {
+            if (!value(o.Soundfont)) return false;
         } else if (a == "--help" || a == "-h") {
             o.ShowHelp = true;
         } else if (a.size() > 1 && a[0] == '-') {

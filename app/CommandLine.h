@@ -1,6 +1,6 @@
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
-//         [--scale N] [--trace FILE] [--save-dir DIR] [GAME_FOLDER]
+//         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [GAME_FOLDER]
 #pragma once
 #include <string>
 
@@ -11,6 +11,7 @@ struct ProgramOptions {
     std::string Screenshot;   // the window's picture at the end, as PNG
     int Scale = 1;            // window size = client size x Scale
     std::string TraceFile;    // statement trace for game authors; empty: off
+    std::string Soundfont;    // the MIDI music's soundfont; empty: searched for
     std::string GameFolder;   // empty: the executable's folder
     std::string SaveDir;      // where the program writes; empty: chosen (save/SaveFolder.h)
     bool ShowHelp = false;

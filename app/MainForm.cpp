@@ -40,6 +40,8 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     std::snprintf(MusicFolder, sizeof MusicFolder, "%smusic/", GameFolder);
     std::snprintf(GraphicsFolder, sizeof GraphicsFolder, "%sGraphics/", GameFolder);
     std::snprintf(SaveFolder, sizeof SaveFolder, "%s", saveFolder ? saveFolder : gameFolder);
+    Audio.SetFolders(GameFolder, MusicFolder);
+    Audio.CheckMusicMenu = [this](std::uint8_t source) { CheckMusicMenu(source); };
 
     // The message window, then the screen: the five pictures and the pages.
     MessageRect = TRect{10, 376, 630, 464};
@@ -104,15 +106,7 @@ void TMainForm::FormPaint() {
 }
 
 void TMainForm::Timer1Timer() {
-    if (VolumeRestorePending && SavedVolume > 0) {
-        VolumeRestoreDelay -= 250;
-        if (VolumeRestoreDelay <= 0) {
-            SetMixerVolume(FadeLine, SavedVolume);
-            SavedVolume = -1;
-            VolumeRestoreDelay = 0;
-            VolumeRestorePending = 0;
-        }
-    }
+    Audio.VolumeTimerTick(Timer1.Interval());
     // The suspended state is read first: WaitMode is only stable then.
     if (InterpreterSuspended() && WaitMode == Wait::PageEnd) MessageWindow->AnimateWaitMark();
 }
@@ -132,16 +126,8 @@ bool TMainForm::WaitingForReader() const {
 
 // The common end of QuitGame and FormDestroy: the volume restored, the music
 // stopped, the interpreter ended.
-void TMainForm::RestoreVolume() {
-    if (SavedVolume > 0) {
-        VolumeRestorePending = 0;
-        SetMixerVolume(FadeLine, SavedVolume);
-        SavedVolume = -1;
-    }
-}
-
 void TMainForm::StopInterpreter() {
-    RestoreVolume();
+    RestoreVolumeNow();
     MusicCommand(kMusicStop, "", 0);
     if (ScenarioThread) {
         ScenarioThread->Terminate();
@@ -203,13 +189,6 @@ void TMainForm::CheckMusicMenu(std::uint8_t source) {
     Midi->Checked = source == 0;
     CD1->Checked = source == 1;
     None->Checked = source != 0 && source != 1;
-}
-
-void TMainForm::SetMusicSource(std::uint8_t source) {
-    CheckMusicMenu(source);
-    if (source == MusicSource) return;
-    // Without a piece on a device there is nothing to carry over.
-    MusicSource = source;
 }
 
 void TMainForm::RestoreDisplayMode() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/Music.h"
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
 #include "platform/Files.h"
@@ -57,18 +58,22 @@ public:
     void SetTextSpeed(bool fast) override;
     void SetWindowState(std::int32_t state);
 
-    // Music source (the device side comes with the music player).
-    void SetMusicSource(std::uint8_t source);
-    void OpenMusic();
-    void PlayMusic();
-    void PauseMusic();
-    void StopMusic(std::int32_t seconds);
+    // Music (the state machine lives in Audio; these are its operations).
+    void SetMusicSource(std::uint8_t source) { Audio.SetMusicSource(source); }
     void CheckMusicMenu(std::uint8_t source);
-    // Sets a line of the program's own mixer (0..65535).
+    void OpenMusic() { Audio.OpenMusic(); }
+    void PlayMusic() { Audio.PlayMusic(); }
+    void PauseMusic() { Audio.PauseMusic(); }
+    void StopMusic(std::int32_t fadeSeconds) { Audio.StopMusic(fadeSeconds); }
+    bool EnsureCdReady() { return Audio.EnsureCdReady(); }
+    std::int32_t FindCdTrack(const char* name) const { return Audio.FindCdTrack(name); }
+    void MediaPlayer1Notify() { Audio.MediaPlayer1Notify(); }
+    // A line of the program's own mixer (0..65535).
+    std::uint32_t GetMixerVolume(std::int32_t line) { return Audio.GetMixerVolume(line); }
     void SetMixerVolume(std::int32_t line, std::int32_t level);
+    // A volume restore still pending is done now (the title menu's end).
+    void RestoreVolumeNow() { Audio.RestoreVolumeNow(); }
     void RestoreDisplayMode();
-    // A fade's saved level back on its line at once (when one is pending).
-    void RestoreVolume();
 
     TMyGraphic& ScreenImage() { return Screen->ScreenImage(); }
     // Copies r of picture to the window: the one way anything reaches it.
@@ -199,15 +204,18 @@ public:
 
     THeroNames HeroNames{};
 
-    // ---- Music ------------------------------------------------------------------------------------
-    std::uint8_t MusicSource = 0;
-    std::uint8_t StoredMusicSource = 0;
-    char MusicName[14] = {};
-    std::uint8_t MusicState = 0;
-    std::int32_t SavedVolume = 0;
-    std::int32_t VolumeRestoreDelay = 0;
-    std::uint8_t VolumeRestorePending = 0;
-    std::int32_t FadeLine = 0;
+    // ---- Music: the members live in Audio, under the same names here ------------------------------
+    Music Audio{*this};
+    std::uint8_t& MusicSource = Audio.MusicSource;
+    std::uint8_t& StoredMusicSource = Audio.StoredMusicSource;
+    char (&MusicName)[14] = Audio.MusicName;
+    std::uint8_t& MusicState = Audio.MusicState;
+    std::int32_t& SavedVolume = Audio.SavedVolume;
+    std::int32_t& VolumeRestoreDelay = Audio.VolumeRestoreDelay;
+    std::uint8_t& VolumeRestorePending = Audio.VolumeRestorePending;
+    std::int32_t& FadeLine = Audio.FadeLine;
+    TMediaPlayer& MediaPlayer1 = Audio.MediaPlayer1;
+    TMediaPlayer& MediaPlayer2 = Audio.MediaPlayer2;
 
     // ---- Display ------------------------------------------------------------------------------------
     std::int32_t ScreenBits = 0;

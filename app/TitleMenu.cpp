@@ -187,7 +187,7 @@ void TMainForm::ShowTitleMenu(std::int32_t endArgument) {
             WriteSystemFlags();
             BGraphic::SaveSeenList();
             RestoreDisplayMode();
-            RestoreVolume();
+            RestoreVolumeNow();
             // The story does not go on behind a program that is ending.
             if (ScenarioThread) ScenarioThread->Terminate();
             if (Application) Application->Terminate();

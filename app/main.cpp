@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/MediaPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/Thread.h"
 #include "save/SaveFolder.h"
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv, options.Headless);
     app.Title = "カドール";
     app.HelpFile = "";
+    AudioSettings audio;
+    audio.GameFolder = folder;
+    audio.Soundfont = options.Soundfont;
+    audio.Headless = options.Headless;
+    ConfigureAudio(audio);
 
     try {
         auto form = std::make_unique<TMainForm>(folder.c_str(), trace, saves.Folder.c_str());
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         app.ShowException(e.what());
     }
+    ShutdownAudio();
     instance.Release();
     return 0;
 }

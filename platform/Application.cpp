@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/Internal.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Thread.h"
 
 TApplication* Application = nullptr;
@@ -78,6 +79,8 @@ TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode
 }
 
 TApplication::~TApplication() {
+    // The audio thread posts here: it ends first.
+    ShutdownAudio();
     platform_internal::SetWakeHook(nullptr);
     delete P->Wake;
     delete P->App;

@@ -269,6 +269,10 @@ void TForm::SetFormStyle(TFormStyle s) {
     if (visible) P->Widget->show();
 }
 
+TFormStyle TForm::FormStyle() const {
+    return P->Widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? TFormStyle::fsStayOnTop : TFormStyle::fsNormal;
+}
+
 void TForm::SetWindowState(TWindowState s) {
     if (s == TWindowState::wsMaximized) P->Widget->showFullScreen();
     else if (P->Widget->isFullScreen()) P->Widget->showNormal();

@@ -37,6 +37,7 @@ public:
     void SetPosition(int left, int top);
     void SetBorderStyle(TBorderStyle s);
     void SetFormStyle(TFormStyle s);
+    TFormStyle FormStyle() const;
     void SetWindowState(TWindowState s);
     // Bits per pixel of the desktop the window is on.
     int ScreenBitsPerPixel() const;

@@ -22,6 +22,7 @@ std::mutex queueMutex;
 std::condition_variable queueChanged;   // GUI side: work arrived or state changed
 std::condition_variable requestDone;    // caller side: a request finished
 std::deque<Request*> pending;
+std::deque<std::function<void()>> posted;  // PostToGui: nobody waits for them
 unsigned stateGeneration = 0;
 std::thread::id guiThread = std::this_thread::get_id();
 std::function<void()> flushHook;
@@ -53,14 +54,37 @@ void RunOnGui(const std::function<void()>& fn) {
     if (r.Error) std::rethrow_exception(r.Error);
 }
 
+void PostToGui(std::function<void()> fn) {
+    {
+        std::lock_guard lock(queueMutex);
+        posted.push_back(std::move(fn));
+    }
+    queueChanged.notify_all();
+    WakeGui();
+}
+
 void ServeGuiQueue() {
     for (;;) {
-        Request* r;
+        Request* r = nullptr;
+        std::function<void()> post;
         {
             std::lock_guard lock(queueMutex);
-            if (pending.empty()) return;
-            r = pending.front();
-            pending.pop_front();
+            if (!posted.empty()) {
+                post = std::move(posted.front());
+                posted.pop_front();
+            } else if (!pending.empty()) {
+                r = pending.front();
+                pending.pop_front();
+            } else {
+                return;
+            }
+        }
+        if (post) {
+            try {
+                post();
+            } catch (...) {
+            }
+            continue;
         }
         try {
             (*r->Fn)();
@@ -93,7 +117,7 @@ void WaitForGuiWork(int ms) {
         std::unique_lock lock(queueMutex);
         unsigned seen = stateGeneration;
         queueChanged.wait_for(lock, std::chrono::milliseconds(ms),
-                              [&] { return !pending.empty() || stateGeneration != seen; });
+                              [&] { return !pending.empty() || !posted.empty() || stateGeneration != seen; });
     }
     ServeGuiQueue();
 }

@@ -12,7 +12,10 @@ bool IsGuiThread();
 // Runs fn on the GUI thread and returns when it has returned. On the GUI
 // thread itself fn runs at once. An exception thrown by fn is rethrown here.
 void RunOnGui(const std::function<void()>& fn);
-// Runs the hand-overs that other threads have queued; GUI thread only.
+// Queues fn to run on the GUI thread and returns at once: for threads that
+// must never wait (the audio thread's end-of-play reports).
+void PostToGui(std::function<void()> fn);
+// Runs the hand-overs and posts that other threads have queued; GUI thread only.
 void ServeGuiQueue();
 // Wakes the GUI event loop so it looks at its queue and idle work again.
 void WakeGui();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/NameTable.h"
 
 ButtonRect GalleryRect(int i) {
     if (i < kGalleryCells) {
@@ -31,27 +31,12 @@ const MusicRoomPage kMusicRoomPages[2] = {
 
 std::vector<std::string> GameContentTable(const char* gameFolder, const char* fileName, int count,
                                           const std::vector<std::string>& builtIn) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile((std::string(gameFolder) + fileName).c_str(), bytes, 1u << 20)) return builtIn;
+    const std::string path = std::string(gameFolder) + fileName;
     std::vector<std::string> names;
-    std::string line;
-    const auto take = [&] {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        std::size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line[start] != '#') names.push_back(line.substr(start, 13));
-        line.clear();
-    };
-    for (std::uint8_t c : bytes) {
-        if (c == '\n') take();
-        else line += static_cast<char>(c);
-    }
-    take();
-    if (static_cast<int>(names.size()) != count) {
-        std::fprintf(stderr, "kador: %s%s holds %d names, not %d: the built-in names are used\n", gameFolder, fileName,
-                     static_cast<int>(names.size()), count);
-        return builtIn;
-    }
-    return names;
+    std::string error;
+    if (ReadNameTable(path.c_str(), count, 13, names, error)) return names;
+    if (!error.empty()) std::fprintf(stderr, "kador: %s: %s; the built-in names are used\n", path.c_str(), error.c_str());
+    return builtIn;
 }
 
 namespace {

@@ -33,9 +33,9 @@ struct MusicRoomPage {
 extern const MusicRoomPage kMusicRoomPages[2];
 
 // ---- Game content --------------------------------------------------------------------------
-// count names from the game folder's file (one a line, "#" lines and blank
-// lines skipped, at most 13 characters each), or the built-in ones when the
-// file is missing or does not hold count names.
+// count names from the game folder's file (platform/NameTable.h: one a
+// line, at most 13 bytes each), or the built-in ones when the file is
+// missing or malformed (said on standard error).
 std::vector<std::string> GameContentTable(const char* gameFolder, const char* fileName, int count,
                                           const std::vector<std::string>& builtIn);
 // The gallery's two sets ("gallery1.txt", "gallery2.txt").

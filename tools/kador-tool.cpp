@@ -9,6 +9,9 @@ int EncodeCommand(int argc, char** argv);  // PictureTool.cpp
 int RunPack(int argc, char** argv);        // ScriptTool.cpp
 int RunUnpack(int argc, char** argv);      // ScriptTool.cpp
 int RunFont(int argc, char** argv);        // FontTool.cpp
+int RunMidi(int argc, char** argv);        // SoundTool.cpp
+int RunWave(int argc, char** argv);        // SoundTool.cpp
+int RunRender(int argc, char** argv);      // SoundTool.cpp
 
 namespace {
 
@@ -23,6 +26,10 @@ const ToolCommand kCommands[] = {
     {"unpack", "unpack [--utf8] IN.scs OUT", RunUnpack},
     // TrueType / OpenType font -> glyph file; glyph index of a two-byte code
     {"font", "font build FONT OUT.dat [--size N]  |  font index [HEX]", RunFont},
+    // score text -> Standard MIDI File; a synthesized effect; a MIDI file as a ripped track
+    {"midi", "midi SCORE.txt OUT.mid", RunMidi},
+    {"wave", "wave tone|noise|knock HZ MS OUT.wav", RunWave},
+    {"render", "render IN.mid OUT.wav SOUNDFONT", RunRender},
     {nullptr, nullptr, nullptr},
 };
 

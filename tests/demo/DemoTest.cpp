@@ -20,6 +20,7 @@ struct DemoCopy {
         for (const char* name : {"maincon.scs", "gothic2.dat"})
             fs::copy_file(fs::path(KADOR_DEMO_DIR) / name, Dir / name);
         fs::copy(fs::path(KADOR_DEMO_DIR) / "Graphics", Dir / "Graphics", fs::copy_options::recursive);
+        fs::copy(fs::path(KADOR_DEMO_DIR) / "music", Dir / "music", fs::copy_options::recursive);
     }
 };
 

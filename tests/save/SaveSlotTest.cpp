@@ -310,3 +310,35 @@ TEST(SaveSlots, AReadOnlyGameFolderSavesInTheDataHome) {
     EXPECT_TRUE(Exists(g.Dir / "mine/KADOR3.usr"));
     EXPECT_FALSE(Exists(g.Folder + "/KADOR3.usr"));
 }
+
+// The music comes back as it was saved: playing, paused, only opened or
+// closed; what played before the load stops first.
+TEST(SaveSlots, TheMusicComesBackAsItWasSaved) {
+    TempDir dir;
+    const std::string folder = dir.Path() + "/game";
+    std::filesystem::create_directories(folder + "/music");
+    ASSERT_EQ(RunTool({"midi", SourceDir() + "/demo/music/search.txt", folder + "/music/search.mid"}).ExitCode, 0);
+    const std::vector<std::string> script = {"#music load \"search.mid\"", "#music on", kA, "%", kB, "%", "#END"};
+    WriteFile(folder + "/maincon.scs", ScriptText(script));
+    const std::int32_t pageB = static_cast<std::int32_t>(script[0].size() + script[1].size() + kA.size() + 1 + 4 * 2);
+    struct Case {
+        std::uint8_t Saved;
+        const char* Name;
+    } cases[] = {{2, "search.mid"}, {3, "search.mid"}, {1, "search.mid"}, {0, ""}};
+    for (const Case& c : cases) {
+        SlotBytes s;
+        s.MusicState = c.Saved;
+        s.MusicName = c.Name;
+        s.Block.Resume = pageB;
+        WriteFile(folder + "/KADOR1.usr", s.Bytes());
+        std::remove((folder + "/KADOR2.usr").c_str());
+        WriteFile(dir / "in.txt", "menu Load1\nmenu Save2\n");
+        const RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", folder});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string again = ReadFile(folder + "/KADOR2.usr");
+        ASSERT_GT(again.size(), kHeaderBytes) << r.Err;
+        EXPECT_EQ(static_cast<int>(static_cast<std::uint8_t>(again[1148])), c.Saved) << "saved " << int(c.Saved);
+        EXPECT_EQ(std::string(again.c_str() + 1149), c.Name);
+        EXPECT_EQ(r.Err.find("音楽の再生に失敗しました。"), std::string::npos) << r.Err;
+    }
+}

@@ -204,8 +204,8 @@ TEST(Extras, TheGalleryAndMusicRoomButtonsLieWhereTheirPicturesShowThem) {
 TEST(Extras, AGameFolderMayGiveItsOwnTables) {
     testsupport::TempDir dir;
     const std::string folder = dir.Path() + "/";
-    std::string text = "# the staff roll's backgrounds\r\n";
-    for (int i = 1; i <= 9; ++i) text += "back" + std::to_string(i) + ".gsa\r\n\r\n";
+    std::string text;
+    for (int i = 1; i <= 9; ++i) text += "back" + std::to_string(i) + ".gsa\r\n";
     testsupport::WriteFile(dir / "STAFFROLL.TXT", text);
     const std::vector<std::string> backs = StaffRollBackgrounds(folder.c_str());
     ASSERT_EQ(backs.size(), 9u);
