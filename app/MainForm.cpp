@@ -253,6 +253,9 @@ void TMainForm::WriteSystemFlags() {
         FlagsWriteReported = true;
         std::fprintf(stderr, "kador: cannot write %s: the endings reached and the settings are not kept\n", path);
     }
+    // The pictures seen are kept whenever the flags are: the end of the
+    // story writes the flags but leaves by no title menu.
+    BGraphic::SaveSeenList();
 }
 
 void TMainForm::ApplyStoredMusicSource(std::uint8_t source) {

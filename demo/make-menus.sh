@@ -92,3 +92,50 @@ stroke none" <<'END'
 170 260 470 320 5 元にもどす
 160 330 480 390 2 決定
 END
+# The music room's two pages: ten and nine pieces, then the page, title and
+# extras buttons.
+screen Music1 music2 '#2b1f4a' '#6b2f73' '音楽室' <<'END'
+80 146 310 190 3 曲　１
+80 194 310 238 3 曲　２
+80 242 340 286 3 曲　３
+80 290 310 334 3 曲　４
+80 338 290 382 3 曲　５
+340 146 550 190 3 曲　６
+370 194 550 238 3 曲　７
+350 242 550 286 3 曲　８
+320 290 550 334 3 曲　９
+310 338 550 382 3 曲１０
+90 90 175 143 2 次へ
+220 90 430 143 5 タイトルへ
+460 90 550 143 2 戻る
+END
+screen Music3 music4 '#2b1f4a' '#6b2f73' '音楽室' <<'END'
+80 146 250 190 3 曲１１
+80 194 250 238 3 曲１２
+80 242 330 286 3 曲１３
+80 290 310 334 3 曲１４
+80 338 300 382 3 曲１５
+370 146 550 190 3 曲１６
+400 194 550 238 3 曲１７
+370 242 550 286 3 曲１８
+350 290 550 334 3 曲１９
+90 90 175 143 2 前へ
+220 90 430 143 5 タイトルへ
+460 90 550 143 2 戻る
+END
+# The gallery: its four buttons and the frames of its twenty cells (cells
+# are never lit, so both pictures frame them alike).
+cells="stroke '#c8d4f0'
+fill '#101426'"
+for c in $(seq 0 19); do
+    x=$((100 + 90 * (c % 5))) y=$((133 + 65 * (c / 5)))
+    cells="$cells
+rectangle $((x - 2)),$((y - 2)) $((x + 81)),$((y + 61))"
+done
+screen cgmode1 cgmode2 '#3d2a5a' '#7a4f8a' 'ＣＧモード' "$cells
+stroke none" <<'END'
+80 73 147 127 1 前
+147 73 215 127 1 次
+230 73 430 127 5 タイトルへ
+460 73 550 127 2 戻る
+END
