@@ -7,9 +7,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Application.h"
 #include "platform/Internal.h"
@@ -77,14 +81,25 @@ struct TForm::Impl {
     TForm* Owner = nullptr;
     FormWidget* Widget = nullptr;
     TBitmap Window;             // the window canvas, client-area sized
-    TRect Dirty{};              // canvas area changed since the last paint
+    // What the window shows, top line first in the format the toolkit draws
+    // without converting; the canvas areas in Stale are copied over at the
+    // next paint.
+    QImage View;
+    QRegion Stale;
+    QRegion Requested;          // window areas asked to repaint since the last paint
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
+    bool Smooth = false;
     int Scale = 1;
+    TForm::RepaintLog* Log = nullptr;
 
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
+    // Brings View up to date with the canvas.
+    void RefreshView();
+    // The window area that shows canvas rectangle r.
+    QRect WidgetRect(const TRect& r) const;
 };
 
 class FormWidget : public QWidget {
@@ -110,7 +125,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         if (P->PaintPending) {
             P->PaintPending = false;
             P->Window.Canvas.Brush.Color = P->Owner->Color;
@@ -118,18 +133,31 @@ protected:
             P->Window.Canvas.FillRect(TRect{0, 0, P->Window.Width(), P->Window.Height()});
             P->Owner->FormPaint();
             P->InPaint = false;
+            P->Stale = QRect(0, 0, P->Window.Width(), P->Window.Height());
         }
-        P->Dirty = TRect{};
+        P->RefreshView();
+        P->Requested = QRegion();
+        const QRegion region = e->region();
+        if (P->Log)
+            for (const QRect& r : region)
+                P->Log->Painted.push_back(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         QPainter painter(this);
-        QRect t = Target();
-        painter.fillRect(rect(), Qt::black);
-        const TBitmap& b = P->Window;
-        if (b.Width() <= 0 || b.Height() <= 0) return;
-        // The canvas is stored bottom line first: draw it flipped.
-        QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
-        painter.translate(t.left(), t.top() + t.height());
-        painter.scale(static_cast<double>(t.width()) / b.Width(), -static_cast<double>(t.height()) / b.Height());
-        painter.drawImage(0, 0, img);
+        const QRect t = Target();
+        const QImage& view = P->View;
+        for (const QRect& r : region.subtracted(t)) painter.fillRect(r, Qt::black);
+        if (view.isNull()) return;
+        const QRegion inside = region.intersected(t);
+        if (t.size() == view.size()) {
+            // Same size: each area is a plain copy of the same pixels.
+            for (const QRect& r : inside) painter.drawImage(r.topLeft(), view, r.translated(-t.topLeft()));
+            return;
+        }
+        // Scaled: one draw of the picture into the target, clipped to each area.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, P->Smooth);
+        for (const QRect& r : inside) {
+            painter.setClipRect(r);
+            painter.drawImage(t, view);
+        }
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -189,21 +217,65 @@ QRect TForm::Impl::Target() const {
     return QRect((ww - tw) / 2, (wh - th) / 2, tw, th);
 }
 
-void TForm::Impl::MarkDirty(const TRect& r) {
-    if (InPaint) return;
-    if (Dirty.Width() <= 0) Dirty = r;
-    else
-        Dirty = TRect{std::min(Dirty.Left, r.Left), std::min(Dirty.Top, r.Top), std::max(Dirty.Right, r.Right),
-                      std::max(Dirty.Bottom, r.Bottom)};
-    // Only the changed part of the window is repainted (a typed character or
-    // a wait-mark frame is a few hundred pixels, not the whole picture).
+QRect TForm::Impl::WidgetRect(const TRect& canvasRect) const {
     const QRect t = Target();
     const int cw = std::max(1, Window.Width()), ch = std::max(1, Window.Height());
+    TRect r = canvasRect;
+    if (t.width() % cw != 0 || t.height() % ch != 0 || Smooth) {
+        // A pixel of a scaled picture shows its neighbours too (filtering,
+        // rounding of the pixel edges): one more canvas pixel around.
+        r = TRect{std::max(0, r.Left - 1), std::max(0, r.Top - 1), std::min(cw, r.Right + 1),
+                  std::min(ch, r.Bottom + 1)};
+    }
     const int left = t.left() + static_cast<int>(static_cast<long long>(r.Left) * t.width() / cw);
     const int top = t.top() + static_cast<int>(static_cast<long long>(r.Top) * t.height() / ch);
     const int right = t.left() + static_cast<int>((static_cast<long long>(r.Right) * t.width() + cw - 1) / cw);
     const int bottom = t.top() + static_cast<int>((static_cast<long long>(r.Bottom) * t.height() + ch - 1) / ch);
-    Widget->update(QRect(QPoint(left - 1, top - 1), QPoint(right, bottom)));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void TForm::Impl::MarkDirty(const TRect& changed) {
+    if (InPaint) return;
+    const TRect r{std::max(0, changed.Left), std::max(0, changed.Top), std::min(Window.Width(), changed.Right),
+                  std::min(Window.Height(), changed.Bottom)};
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    // A region of many pieces costs more to keep than the pixels it spares.
+    constexpr int kMaxPieces = 32;
+    Stale += QRect(r.Left, r.Top, r.Width(), r.Height());
+    if (Stale.rectCount() > kMaxPieces) Stale = Stale.boundingRect();
+    // Only the changed part of the window is repainted (a typed character or
+    // a wait-mark frame is a few hundred pixels, not the whole picture).
+    const QRect area = WidgetRect(r);
+    if (area.isEmpty()) return;
+    Requested += area;
+    if (Requested.rectCount() > kMaxPieces) Requested = Requested.boundingRect();
+    if (Log) Log->Requested.push_back(TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    Widget->update(area);
+}
+
+void TForm::Impl::RefreshView() {
+    const int w = Window.Width(), h = Window.Height();
+    if (View.width() != w || View.height() != h) {
+        View = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
+        Stale = QRect(0, 0, w, h);
+    }
+    if (View.isNull()) {
+        Stale = QRegion();
+        return;
+    }
+    // Canvas pixels (blue, green, red; bottom line first) to 0xFFRRGGBB words.
+    const auto stride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
+    auto* const top = reinterpret_cast<std::uint32_t*>(View.bits());
+    for (const QRect& r : Stale) {
+        const int n = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::uint8_t* in = Window.ScanLine(y) + 3 * r.left();
+            std::uint32_t* out = top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left());
+            for (int x = 0; x < n; ++x, in += 3)
+                out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+        }
+    }
+    Stale = QRegion();
 }
 
 TForm::TForm() : P(new Impl) {
@@ -290,8 +362,18 @@ void TForm::Invalidate() {
 
 void TForm::FlushPaint() {
     if (Application && Application->Headless()) return;
-    if ((P->Dirty.Width() > 0 || P->PaintPending) && P->Widget->isVisible()) P->Widget->repaint();
+    if (!P->Widget->isVisible()) return;
+    if (P->PaintPending) P->Widget->repaint();
+    else if (!P->Requested.isEmpty()) P->Widget->repaint(P->Requested);
 }
+
+void TForm::SetSmoothScaling(bool on) {
+    if (P->Smooth == on) return;
+    P->Smooth = on;
+    P->Widget->update();
+}
+
+void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
 
 bool TForm::SaveScreenshot(const char* path) const {
     const TBitmap& b = P->Window;
