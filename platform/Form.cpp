@@ -375,6 +375,22 @@ void TForm::SetSmoothScaling(bool on) {
 
 void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
 
+void TForm::GrabWindow(TBitmap& out) {
+    const QImage shown = P->Widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    out.SetPixelFormat(TPixelFormat::pf24bit);
+    if (!out.SetSize(shown.width(), shown.height())) return;
+    const auto bytes = static_cast<std::size_t>(shown.width()) * 3;
+    for (int y = 0; y < shown.height(); ++y) {
+        const uchar* in = shown.constScanLine(y);
+        std::uint8_t* row = out.ScanLine(y);
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            row[i] = in[i + 2];
+            row[i + 1] = in[i + 1];
+            row[i + 2] = in[i];
+        }
+    }
+}
+
 bool TForm::SaveScreenshot(const char* path) const {
     const TBitmap& b = P->Window;
     QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);

@@ -70,6 +70,9 @@ public:
         std::vector<TRect> Painted;
     };
     void SetRepaintLog(RepaintLog* log);
+    // What the window shows, drawn by its paint code, as a 24-bit bitmap of
+    // the window's size.
+    void GrabWindow(TBitmap& out);
 
     // The canvas as a PNG file; false when it cannot be written.
     bool SaveScreenshot(const char* path) const;

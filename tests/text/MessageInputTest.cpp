@@ -56,6 +56,39 @@ TEST_F(TextInput, TypedCharactersAppearOnTheWindowAtTheDisplayOffset) {
     EXPECT_EQ(MarkerAt(Form->ScreenImage(), 10 + 8, 376 + 10), 3);
 }
 
+TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
+    Form->Pace.CharDelay = 0;
+    Form->Show();
+    for (int scale : {1, 2, 3}) {
+        Form->SetScale(scale);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        TForm::RepaintLog log;
+        Form->SetRepaintLog(&log);
+        W->LineCount = 1;  // line 1's first cell, local (8, 30): no page clear
+        W->PrintLine(Line(5, 1).c_str(), false);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        Form->SetRepaintLog(nullptr);
+        const TRect cell{scale * X(8), scale * Y(30), scale * X(28), scale * Y(50)};
+        ASSERT_FALSE(log.Requested.empty()) << scale;
+        for (const TRect& r : log.Requested) EXPECT_EQ(r, cell) << scale;
+        ASSERT_EQ(log.Painted.size(), 1u) << scale;
+        EXPECT_EQ(log.Painted[0], cell) << scale;
+        EXPECT_EQ(MarkerAt(Form->WindowBitmap(), X(8), Y(30)), 5);
+
+        // The window shows the canvas, each pixel repeated scale times.
+        TBitmap shown;
+        Form->GrabWindow(shown);
+        const TBitmap& canvas = Form->WindowBitmap();
+        ASSERT_EQ(shown.Width(), canvas.Width() * scale);
+        ASSERT_EQ(shown.Height(), canvas.Height() * scale);
+        int wrong = 0;
+        for (int y = 0; y < shown.Height(); ++y)
+            for (int x = 0; x < shown.Width(); ++x)
+                wrong += std::memcmp(shown.ScanLine(y) + 3 * x, canvas.ScanLine(y / scale) + 3 * (x / scale), 3) != 0;
+        EXPECT_EQ(wrong, 0) << scale;
+    }
+}
+
 TEST_F(TextInput, TrackMouseHighlightsOnlyWhileAChoiceIsPending) {
     W->AddChoice(Line(1, 2).c_str(), 4, 0);
     const std::string unchoosable = "\\\\" + Line(2, 2);
