@@ -73,6 +73,17 @@ TShiftState Shift(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
     return s;
 }
 
+// Canvas pixels (blue, green, red) to the window image's 0xFFRRGGBB words.
+// Spreading 3-byte pixels over 4 bytes takes byte shuffles, which the base
+// x86-64 instruction set lacks: also compiled for processors that have them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+void CanvasToView(const std::uint8_t* in, std::uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x, in += 3)
+        out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+}
+
 }  // namespace
 
 class FormWidget;
@@ -154,10 +165,15 @@ protected:
         }
         // Scaled: one draw of the picture into the target, clipped to each area.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, P->Smooth);
-        for (const QRect& r : inside) {
-            painter.setClipRect(r);
-            painter.drawImage(t, view);
-        }
+        // Filtered, in bands of at most 64 lines: the toolkit hands larger
+        // filtered fills to its thread pool, whose hand-overs cost more than
+        // the lines.
+        const int kBand = P->Smooth ? 64 : t.height();
+        for (const QRect& r : inside)
+            for (int y = r.top(); y <= r.bottom(); y += kBand) {
+                painter.setClipRect(QRect(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y)));
+                painter.drawImage(t, view);
+            }
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -263,18 +279,12 @@ void TForm::Impl::RefreshView() {
         Stale = QRegion();
         return;
     }
-    // Canvas pixels (blue, green, red; bottom line first) to 0xFFRRGGBB words.
     const auto stride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
     auto* const top = reinterpret_cast<std::uint32_t*>(View.bits());
-    for (const QRect& r : Stale) {
-        const int n = r.width();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const std::uint8_t* in = Window.ScanLine(y) + 3 * r.left();
-            std::uint32_t* out = top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left());
-            for (int x = 0; x < n; ++x, in += 3)
-                out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
-        }
-    }
+    for (const QRect& r : Stale)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            CanvasToView(Window.ScanLine(y) + 3 * r.left(),
+                         top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()), r.width());
     Stale = QRegion();
 }
 
