@@ -3,6 +3,7 @@
 // window's paint, at scales 1 and 2 and full screen.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 
 #include "app/MainForm.h"
@@ -109,6 +110,13 @@ void BM_PresentFullScreen(benchmark::State& state) {
     }
 }
 
+// CPU time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The window at scale n (1, 2), or full screen with the smooth filter (0).
 // Counters: the window's size as its paint draws it.
 void UseWindow(benchmark::State& state, int scale) {
@@ -129,11 +137,15 @@ void UseWindow(benchmark::State& state, int scale) {
 void Frame(benchmark::State& state, const TRect& r) {
     FillPattern(form->ScreenImage());
     UseWindow(state, static_cast<int>(state.range(0)));
+    const double start = ProcessCpuSeconds();
     for (auto _ : state) {
         form->Present(form->ScreenImage(), r);
         form->FlushPaint();
         benchmark::ClobberMemory();
     }
+    // The toolkit may hand work to other threads: their time counts too.
+    state.counters["all_threads_cpu_us"] =
+        benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
     form->TForm::SetWindowState(TWindowState::wsNormal);
     form->SetSmoothScaling(false);
     form->SetScale(1);

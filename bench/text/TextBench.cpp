@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ void BM_TypeGlyph(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) Application->ProcessMessages();
     form->FlushPaint();
     int i = 0;
+    timespec t0{}, t1{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
     for (auto _ : state) {
         unsigned char s1, s2;
         Glyphs::JisToSjis(16 + i % 60, 1 + (i * 13) % 94, s1, s2);
@@ -88,6 +91,10 @@ void BM_TypeGlyph(benchmark::State& state) {
         form->FlushPaint();
         ++i;
     }
+    // The toolkit may hand work to other threads: their time counts too.
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+    const double us = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e6 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-3;
+    state.counters["all_threads_cpu_us"] = us / static_cast<double>(state.iterations());
     form->Pace.SkipMode = 0;
     form->SetScale(1);
 }
