@@ -5,15 +5,16 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QScreen>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Internal.h"
@@ -84,6 +85,73 @@ void CanvasToView(const std::uint8_t* in, std::uint32_t* out, int n) {
         out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
 }
 
+// a + (b - a) * f / 256 for each byte of two 0xAARRGGBB words, f in 0..256.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+    const std::uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// One line of two lines' blend, weight f (0..256) on the second.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::uint32_t f, int n) {
+    for (int x = 0; x < n; ++x) out[x] = Lerp(a[x], b[x], f);
+}
+
+// A source line scaled across: out[x] from in[first[x]] (and, filtered,
+// in[second[x]] with weight[x]).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ScaleAcross(const std::uint32_t* in, const int* first, const int* second, const std::uint32_t* weight,
+                 std::uint32_t* __restrict out, int n, bool filtered) {
+    if (!filtered)
+        for (int x = 0; x < n; ++x) out[x] = in[first[x]];
+    else
+        for (int x = 0; x < n; ++x) out[x] = Lerp(in[first[x]], in[second[x]], weight[x]);
+}
+
+// Where each pixel of a scaled line takes its colour: from source pixel
+// First, or (filtered) from First and Second weighted 256 - Weight : Weight,
+// sampled at the pixel's centre.
+struct ScaleStep {
+    int First, Second;
+    std::uint32_t Weight;
+};
+
+ScaleStep StepOf(int i, int from, int to, bool filtered) {
+    const long long centre = (2LL * i + 1) * from;  // source position x 2 * to
+    if (!filtered) {
+        const int nearest = static_cast<int>(centre / (2LL * to));
+        return ScaleStep{nearest, nearest, 0};
+    }
+    // The centre in 1/256 source pixels, from the first pixel's centre.
+    const long long u = std::clamp(centre * 128 / to - 128, 0LL, (from - 1) * 256LL);
+    const int first = static_cast<int>(u >> 8);
+    return ScaleStep{first, std::min(first + 1, from - 1), static_cast<std::uint32_t>(u & 255)};
+}
+
+// The steps of a scaled line, one array per field (for vector loads).
+struct ScaleSteps {
+    std::vector<int> First, Second;
+    std::vector<std::uint32_t> Weight;
+    void Set(int from, int to, bool filtered) {
+        const auto n = static_cast<std::size_t>(std::max(to, 0));
+        First.resize(n);
+        Second.resize(n);
+        Weight.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const ScaleStep s = StepOf(static_cast<int>(i), from, to, filtered);
+            First[i] = s.First;
+            Second[i] = s.Second;
+            Weight[i] = s.Weight;
+        }
+    }
+};
+
 }  // namespace
 
 class FormWidget;
@@ -97,6 +165,13 @@ struct TForm::Impl {
     // next paint.
     QImage View;
     QRegion Stale;
+    // A window larger than the canvas shows Scaled, View brought to the
+    // target's size; ScaledStale: its areas (target pixels) out of date.
+    QImage Scaled;
+    QRegion ScaledStale;
+    ScaleSteps Columns;
+    std::vector<ScaleStep> Lines;
+    std::vector<std::uint32_t> LineA, LineB;  // source lines scaled across
     QRegion Requested;          // window areas asked to repaint since the last paint
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
@@ -107,8 +182,11 @@ struct TForm::Impl {
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
-    // Brings View up to date with the canvas.
+    // Brings View up to date with the canvas, and Scaled (for target t)
+    // with View.
     void RefreshView();
+    void RefreshScaled(const QRect& t);
+    void ScaleArea(const QRect& r);
     // The window area that shows canvas rectangle r.
     QRect WidgetRect(const TRect& r) const;
 };
@@ -160,20 +238,14 @@ protected:
         const QRegion inside = region.intersected(t);
         if (t.size() == view.size()) {
             // Same size: each area is a plain copy of the same pixels.
+            P->Scaled = QImage();
+            P->ScaledStale = QRegion();
             for (const QRect& r : inside) painter.drawImage(r.topLeft(), view, r.translated(-t.topLeft()));
             return;
         }
-        // Scaled: one draw of the picture into the target, clipped to each area.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, P->Smooth);
-        // Filtered, in bands of at most 64 lines: the toolkit hands larger
-        // filtered fills to its thread pool, whose hand-overs cost more than
-        // the lines.
-        const int kBand = P->Smooth ? 64 : t.height();
-        for (const QRect& r : inside)
-            for (int y = r.top(); y <= r.bottom(); y += kBand) {
-                painter.setClipRect(QRect(r.left(), y, r.width(), std::min(kBand, r.bottom() + 1 - y)));
-                painter.drawImage(t, view);
-            }
+        // Scaled: the areas of the scaled image, copied.
+        P->RefreshScaled(t);
+        for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->Scaled, r.translated(-t.topLeft()));
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -281,11 +353,72 @@ void TForm::Impl::RefreshView() {
     }
     const auto stride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
     auto* const top = reinterpret_cast<std::uint32_t*>(View.bits());
-    for (const QRect& r : Stale)
+    const QRect t = Target();
+    for (const QRect& r : Stale) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             CanvasToView(Window.ScanLine(y) + 3 * r.left(),
                          top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()), r.width());
+        if (!Scaled.isNull())
+            ScaledStale += WidgetRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}).translated(-t.topLeft());
+    }
+    if (ScaledStale.rectCount() > 32) ScaledStale = ScaledStale.boundingRect();
     Stale = QRegion();
+}
+
+void TForm::Impl::RefreshScaled(const QRect& t) {
+    if (Scaled.size() != t.size()) {
+        Scaled = QImage(t.size(), QImage::Format_RGB32);
+        Lines.clear();
+    }
+    if (Lines.empty()) {
+        // New size or filter: new steps, and everything to scale again.
+        Columns.Set(View.width(), t.width(), Smooth);
+        Lines.resize(static_cast<std::size_t>(t.height()));
+        for (int y = 0; y < t.height(); ++y)
+            Lines[static_cast<std::size_t>(y)] = StepOf(y, View.height(), t.height(), Smooth);
+        LineA.assign(static_cast<std::size_t>(t.width()), 0);
+        LineB.assign(static_cast<std::size_t>(t.width()), 0);
+        ScaledStale = Scaled.rect();
+    }
+    for (const QRect& r : ScaledStale.intersected(Scaled.rect())) ScaleArea(r);
+    ScaledStale = QRegion();
+}
+
+void TForm::Impl::ScaleArea(const QRect& r) {
+    const int x0 = r.left(), n = r.width();
+    const auto viewStride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
+    const auto* const view = reinterpret_cast<const std::uint32_t*>(View.constBits());
+    // Source line y scaled across into line (columns x0 .. x0 + n - 1).
+    auto across = [&](int y, std::uint32_t* line) {
+        const auto at = static_cast<std::size_t>(x0);
+        ScaleAcross(view + static_cast<std::size_t>(y) * viewStride, Columns.First.data() + at,
+                    Columns.Second.data() + at, Columns.Weight.data() + at, line, n, Smooth);
+    };
+    // The two source lines scaled last, kept while the next target line uses them.
+    int haveA = -1, haveB = -1;
+    std::uint32_t* a = LineA.data();
+    std::uint32_t* b = LineB.data();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
+        if (s.First == haveB) {
+            std::swap(a, b);
+            std::swap(haveA, haveB);
+        }
+        if (s.First != haveA) {
+            across(s.First, a);
+            haveA = s.First;
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(Scaled.scanLine(y)) + x0;
+        if (s.Weight == 0) {
+            std::copy(a, a + n, out);
+            continue;
+        }
+        if (s.Second != haveB) {
+            across(s.Second, b);
+            haveB = s.Second;
+        }
+        LerpLines(a, b, out, s.Weight, n);
+    }
 }
 
 TForm::TForm() : P(new Impl) {
@@ -380,6 +513,7 @@ void TForm::FlushPaint() {
 void TForm::SetSmoothScaling(bool on) {
     if (P->Smooth == on) return;
     P->Smooth = on;
+    P->Lines.clear();
     P->Widget->update();
 }
 
