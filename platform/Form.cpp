@@ -346,6 +346,7 @@ void TForm::Impl::RefreshView() {
     if (View.width() != w || View.height() != h) {
         View = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
         Stale = QRect(0, 0, w, h);
+        Lines.clear();  // the scaling steps index the old size
     }
     if (View.isNull()) {
         Stale = QRegion();

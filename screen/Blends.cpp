@@ -87,19 +87,46 @@ void BlendFromNoise(TBitmap& d, NoiseSource& noise, const TBitmap& b, int w) { B
 
 namespace {
 
-// One row of the wipe by mask. The weight comes from the blue byte of each
-// mask pixel: spreading it over the pixel's three bytes takes byte shuffles,
-// which the base x86-64 instruction set lacks, so the row is also compiled
-// for processors that have them and the best copy is chosen at load time.
+// The wipe by mask takes each pixel's weight from the blue byte of its mask
+// pixel. Spread over the pixel's three bytes without byte shuffles (which
+// the base x86-64 instruction set lacks): the weights of all mask bytes,
+// then per byte the weight of itself, of the byte before or of the one
+// before that, picked with masks that repeat every three bytes.
+constexpr int kRowPixels = kScreenWidth;
+constexpr int kRowBytes = kRowPixels * 3;
+
+struct ThirdMasks {
+    std::uint8_t Own[kRowBytes], Previous[kRowBytes], Second[kRowBytes];
+    constexpr ThirdMasks() : Own(), Previous(), Second() {
+        for (int i = 0; i < kRowBytes; ++i) {
+            Own[i] = i % 3 == 0 ? 0xFF : 0;
+            Previous[i] = i % 3 == 1 ? 0xFF : 0;
+            Second[i] = i % 3 == 2 ? 0xFF : 0;
+        }
+    }
+};
+constexpr ThirdMasks kThirds;
+
+// n bytes (a whole number of pixels, at most kRowBytes) of one row.
 KADOR_VECTOR_CLONES
-void MaskBlendRow(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t* pb, const std::uint8_t* pm,
-                  int level, int width) {
-    for (int x = 0; x < width; ++x) {
-        const unsigned wb = BGraphic::MaskWeight(level, pm[x * 3]), wa = 255 - wb;
-        const int i = x * 3;
-        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(wa, pa[i]) + BGraphic::Mul(wb, pb[i]));
-        out[i + 1] = static_cast<std::uint8_t>(BGraphic::Mul(wa, pa[i + 1]) + BGraphic::Mul(wb, pb[i + 1]));
-        out[i + 2] = static_cast<std::uint8_t>(BGraphic::Mul(wa, pa[i + 2]) + BGraphic::Mul(wb, pb[i + 2]));
+void MaskBlendBytes(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t* pb, const std::uint8_t* pm,
+                    int level, int n) {
+    std::uint8_t all[kRowBytes + 2];  // all[i + 2]: the weight of mask byte i
+    std::uint8_t weights[kRowBytes];
+    all[0] = all[1] = 0;
+    // MaskWeight(level, m) = 2m + 4 level - 512 taken into 0..255, in 16-bit
+    // lanes (the sum stays within -512..1018).
+    const auto base = static_cast<std::int16_t>(4 * level - 512);
+    for (int i = 0; i < n; ++i) {
+        const auto w = static_cast<std::int16_t>(2 * pm[i] + base);
+        all[i + 2] = static_cast<std::uint8_t>(w < 0 ? 0 : w > 255 ? 255 : w);
+    }
+    for (int i = 0; i < n; ++i)
+        weights[i] = static_cast<std::uint8_t>((all[i + 2] & kThirds.Own[i]) | (all[i + 1] & kThirds.Previous[i]) |
+                                               (all[i] & kThirds.Second[i]));
+    for (int i = 0; i < n; ++i) {
+        const unsigned wb = weights[i];
+        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(255 - wb, pa[i]) + BGraphic::Mul(wb, pb[i]));
     }
 }
 
@@ -108,7 +135,11 @@ void MaskBlendRow(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t*
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
     const PixelArea area = CommonArea({&d, &a, &b, &mask});
     const int level = static_cast<int>(Weight(v));
-    for (int r = 0; r < area.Height; ++r) MaskBlendRow(Row(d, r), Row(a, r), Row(b, r), Row(mask, r), level, area.Width);
+    for (int r = 0; r < area.Height; ++r)
+        for (int x = 0; x < area.Width; x += kRowPixels) {
+            const int i = x * 3, n = std::min(kRowPixels, area.Width - x) * 3;
+            MaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, Row(mask, r) + i, level, n);
+        }
 }
 
 }  // namespace ScreenSteps
