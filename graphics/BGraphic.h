@@ -111,6 +111,13 @@ public:
     static std::uint8_t ScreenTable[256][256];
     static std::uint8_t MaskTable[256][256];
     static void BuildTables();
+    // The entries as arithmetic, for loops the compiler turns into vector
+    // code (a table lookup per byte does not vectorise): i, j in 0..255.
+    static constexpr std::uint8_t Mul(unsigned i, unsigned j) { return static_cast<std::uint8_t>((i * j) >> 8); }
+    static constexpr std::uint8_t MaskWeight(int i, int j) {
+        const int w = 4 * i + 2 * j - 512;
+        return static_cast<std::uint8_t>(w < 0 ? 0 : w > 255 ? 255 : w);
+    }
 
     // ---- folders -------------------------------------------------------------
     // Both start as ".\". A folder ending in "\" or "/" takes the name as it

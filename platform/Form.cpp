@@ -7,11 +7,16 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Internal.h"
@@ -77,6 +82,84 @@ TShiftState Shift(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
     return s;
 }
 
+// Canvas pixels (blue, green, red) to the window image's 0xFFRRGGBB words.
+// Spreading 3-byte pixels over 4 bytes takes byte shuffles, which the base
+// x86-64 instruction set lacks: also compiled for processors that have them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+void CanvasToView(const std::uint8_t* in, std::uint32_t* out, int n) {
+    for (int x = 0; x < n; ++x, in += 3)
+        out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+}
+
+// a + (b - a) * f / 256 for each byte of two 0xAARRGGBB words, f in 0..256.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    const std::uint32_t g = 256 - f;
+    const std::uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+    const std::uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// One line of two lines' blend, weight f (0..256) on the second.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::uint32_t f, int n) {
+    for (int x = 0; x < n; ++x) out[x] = Lerp(a[x], b[x], f);
+}
+
+// A source line scaled across: out[x] from in[first[x]] (and, filtered,
+// in[second[x]] with weight[x]).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ScaleAcross(const std::uint32_t* in, const int* first, const int* second, const std::uint32_t* weight,
+                 std::uint32_t* __restrict out, int n, bool filtered) {
+    if (!filtered)
+        for (int x = 0; x < n; ++x) out[x] = in[first[x]];
+    else
+        for (int x = 0; x < n; ++x) out[x] = Lerp(in[first[x]], in[second[x]], weight[x]);
+}
+
+// Where each pixel of a scaled line takes its colour: from source pixel
+// First, or (filtered) from First and Second weighted 256 - Weight : Weight,
+// sampled at the pixel's centre.
+struct ScaleStep {
+    int First, Second;
+    std::uint32_t Weight;
+};
+
+ScaleStep StepOf(int i, int from, int to, bool filtered) {
+    const long long centre = (2LL * i + 1) * from;  // source position x 2 * to
+    if (!filtered) {
+        const int nearest = static_cast<int>(centre / (2LL * to));
+        return ScaleStep{nearest, nearest, 0};
+    }
+    // The centre in 1/256 source pixels, from the first pixel's centre.
+    const long long u = std::clamp(centre * 128 / to - 128, 0LL, (from - 1) * 256LL);
+    const int first = static_cast<int>(u >> 8);
+    return ScaleStep{first, std::min(first + 1, from - 1), static_cast<std::uint32_t>(u & 255)};
+}
+
+// The steps of a scaled line, one array per field (for vector loads).
+struct ScaleSteps {
+    std::vector<int> First, Second;
+    std::vector<std::uint32_t> Weight;
+    void Set(int from, int to, bool filtered) {
+        const auto n = static_cast<std::size_t>(std::max(to, 0));
+        First.resize(n);
+        Second.resize(n);
+        Weight.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const ScaleStep s = StepOf(static_cast<int>(i), from, to, filtered);
+            First[i] = s.First;
+            Second[i] = s.Second;
+            Weight[i] = s.Weight;
+        }
+    }
+};
+
 }  // namespace
 
 class FormWidget;
@@ -85,14 +168,35 @@ struct TForm::Impl {
     TForm* Owner = nullptr;
     FormWidget* Widget = nullptr;
     TBitmap Window;             // the window canvas, client-area sized
-    TRect Dirty{};              // canvas area changed since the last paint
+    // What the window shows, top line first in the format the toolkit draws
+    // without converting; the canvas areas in Stale are copied over at the
+    // next paint.
+    QImage View;
+    QRegion Stale;
+    // A window larger than the canvas shows Scaled, View brought to the
+    // target's size; ScaledStale: its areas (target pixels) out of date.
+    QImage Scaled;
+    QRegion ScaledStale;
+    ScaleSteps Columns;
+    std::vector<ScaleStep> Lines;
+    std::vector<std::uint32_t> LineA, LineB;  // source lines scaled across
+    QRegion Requested;          // window areas asked to repaint since the last paint
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
+    bool Smooth = false;
     int Scale = 1;
+    TForm::RepaintLog* Log = nullptr;
 
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
+    // Brings View up to date with the canvas, and Scaled (for target t)
+    // with View.
+    void RefreshView();
+    void RefreshScaled(const QRect& t);
+    void ScaleArea(const QRect& r);
+    // The window area that shows canvas rectangle r.
+    QRect WidgetRect(const TRect& r) const;
 };
 
 class FormWidget : public QWidget {
@@ -118,7 +222,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         if (P->PaintPending) {
             P->PaintPending = false;
             P->Window.Canvas.Brush.Color = P->Owner->Color;
@@ -126,18 +230,30 @@ protected:
             P->Window.Canvas.FillRect(TRect{0, 0, P->Window.Width(), P->Window.Height()});
             P->Owner->FormPaint();
             P->InPaint = false;
+            P->Stale = QRect(0, 0, P->Window.Width(), P->Window.Height());
         }
-        P->Dirty = TRect{};
+        P->RefreshView();
+        P->Requested = QRegion();
+        const QRegion region = e->region();
+        if (P->Log)
+            for (const QRect& r : region)
+                P->Log->Painted.push_back(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         QPainter painter(this);
-        QRect t = Target();
-        painter.fillRect(rect(), Qt::black);
-        const TBitmap& b = P->Window;
-        if (b.Width() <= 0 || b.Height() <= 0) return;
-        // The canvas is stored bottom line first: draw it flipped.
-        QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
-        painter.translate(t.left(), t.top() + t.height());
-        painter.scale(static_cast<double>(t.width()) / b.Width(), -static_cast<double>(t.height()) / b.Height());
-        painter.drawImage(0, 0, img);
+        const QRect t = Target();
+        const QImage& view = P->View;
+        for (const QRect& r : region.subtracted(t)) painter.fillRect(r, Qt::black);
+        if (view.isNull()) return;
+        const QRegion inside = region.intersected(t);
+        if (t.size() == view.size()) {
+            // Same size: each area is a plain copy of the same pixels.
+            P->Scaled = QImage();
+            P->ScaledStale = QRegion();
+            for (const QRect& r : inside) painter.drawImage(r.topLeft(), view, r.translated(-t.topLeft()));
+            return;
+        }
+        // Scaled: the areas of the scaled image, copied.
+        P->RefreshScaled(t);
+        for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->Scaled, r.translated(-t.topLeft()));
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -197,21 +313,121 @@ QRect TForm::Impl::Target() const {
     return QRect((ww - tw) / 2, (wh - th) / 2, tw, th);
 }
 
-void TForm::Impl::MarkDirty(const TRect& r) {
-    if (InPaint) return;
-    if (Dirty.Width() <= 0) Dirty = r;
-    else
-        Dirty = TRect{std::min(Dirty.Left, r.Left), std::min(Dirty.Top, r.Top), std::max(Dirty.Right, r.Right),
-                      std::max(Dirty.Bottom, r.Bottom)};
-    // Only the changed part of the window is repainted (a typed character or
-    // a wait-mark frame is a few hundred pixels, not the whole picture).
+QRect TForm::Impl::WidgetRect(const TRect& canvasRect) const {
     const QRect t = Target();
     const int cw = std::max(1, Window.Width()), ch = std::max(1, Window.Height());
+    TRect r = canvasRect;
+    if (t.width() % cw != 0 || t.height() % ch != 0 || Smooth) {
+        // A pixel of a scaled picture shows its neighbours too (filtering,
+        // rounding of the pixel edges): one more canvas pixel around.
+        r = TRect{std::max(0, r.Left - 1), std::max(0, r.Top - 1), std::min(cw, r.Right + 1),
+                  std::min(ch, r.Bottom + 1)};
+    }
     const int left = t.left() + static_cast<int>(static_cast<long long>(r.Left) * t.width() / cw);
     const int top = t.top() + static_cast<int>(static_cast<long long>(r.Top) * t.height() / ch);
     const int right = t.left() + static_cast<int>((static_cast<long long>(r.Right) * t.width() + cw - 1) / cw);
     const int bottom = t.top() + static_cast<int>((static_cast<long long>(r.Bottom) * t.height() + ch - 1) / ch);
-    Widget->update(QRect(QPoint(left - 1, top - 1), QPoint(right, bottom)));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void TForm::Impl::MarkDirty(const TRect& changed) {
+    if (InPaint) return;
+    const TRect r{std::max(0, changed.Left), std::max(0, changed.Top), std::min(Window.Width(), changed.Right),
+                  std::min(Window.Height(), changed.Bottom)};
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    // A region of many pieces costs more to keep than the pixels it spares.
+    constexpr int kMaxPieces = 32;
+    Stale += QRect(r.Left, r.Top, r.Width(), r.Height());
+    if (Stale.rectCount() > kMaxPieces) Stale = Stale.boundingRect();
+    // Only the changed part of the window is repainted (a typed character or
+    // a wait-mark frame is a few hundred pixels, not the whole picture).
+    const QRect area = WidgetRect(r);
+    if (area.isEmpty()) return;
+    Requested += area;
+    if (Requested.rectCount() > kMaxPieces) Requested = Requested.boundingRect();
+    if (Log) Log->Requested.push_back(TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    Widget->update(area);
+}
+
+void TForm::Impl::RefreshView() {
+    const int w = Window.Width(), h = Window.Height();
+    if (View.width() != w || View.height() != h) {
+        View = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
+        Stale = QRect(0, 0, w, h);
+        Lines.clear();  // the scaling steps index the old size
+    }
+    if (View.isNull()) {
+        Stale = QRegion();
+        return;
+    }
+    const auto stride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
+    auto* const top = reinterpret_cast<std::uint32_t*>(View.bits());
+    const QRect t = Target();
+    for (const QRect& r : Stale) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            CanvasToView(Window.ScanLine(y) + 3 * r.left(),
+                         top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()), r.width());
+        if (!Scaled.isNull())
+            ScaledStale += WidgetRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}).translated(-t.topLeft());
+    }
+    if (ScaledStale.rectCount() > 32) ScaledStale = ScaledStale.boundingRect();
+    Stale = QRegion();
+}
+
+void TForm::Impl::RefreshScaled(const QRect& t) {
+    if (Scaled.size() != t.size()) {
+        Scaled = QImage(t.size(), QImage::Format_RGB32);
+        Lines.clear();
+    }
+    if (Lines.empty()) {
+        // New size or filter: new steps, and everything to scale again.
+        Columns.Set(View.width(), t.width(), Smooth);
+        Lines.resize(static_cast<std::size_t>(t.height()));
+        for (int y = 0; y < t.height(); ++y)
+            Lines[static_cast<std::size_t>(y)] = StepOf(y, View.height(), t.height(), Smooth);
+        LineA.assign(static_cast<std::size_t>(t.width()), 0);
+        LineB.assign(static_cast<std::size_t>(t.width()), 0);
+        ScaledStale = Scaled.rect();
+    }
+    for (const QRect& r : ScaledStale.intersected(Scaled.rect())) ScaleArea(r);
+    ScaledStale = QRegion();
+}
+
+void TForm::Impl::ScaleArea(const QRect& r) {
+    const int x0 = r.left(), n = r.width();
+    const auto viewStride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
+    const auto* const view = reinterpret_cast<const std::uint32_t*>(View.constBits());
+    // Source line y scaled across into line (columns x0 .. x0 + n - 1).
+    auto across = [&](int y, std::uint32_t* line) {
+        const auto at = static_cast<std::size_t>(x0);
+        ScaleAcross(view + static_cast<std::size_t>(y) * viewStride, Columns.First.data() + at,
+                    Columns.Second.data() + at, Columns.Weight.data() + at, line, n, Smooth);
+    };
+    // The two source lines scaled last, kept while the next target line uses them.
+    int haveA = -1, haveB = -1;
+    std::uint32_t* a = LineA.data();
+    std::uint32_t* b = LineB.data();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
+        if (s.First == haveB) {
+            std::swap(a, b);
+            std::swap(haveA, haveB);
+        }
+        if (s.First != haveA) {
+            across(s.First, a);
+            haveA = s.First;
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(Scaled.scanLine(y)) + x0;
+        if (s.Weight == 0) {
+            std::copy(a, a + n, out);
+            continue;
+        }
+        if (s.Second != haveB) {
+            across(s.Second, b);
+            haveB = s.Second;
+        }
+        LerpLines(a, b, out, s.Weight, n);
+    }
 }
 
 TForm::TForm() : P(new Impl) {
@@ -302,7 +518,34 @@ void TForm::Invalidate() {
 
 void TForm::FlushPaint() {
     if (Application && Application->Headless()) return;
-    if ((P->Dirty.Width() > 0 || P->PaintPending) && P->Widget->isVisible()) P->Widget->repaint();
+    if (!P->Widget->isVisible()) return;
+    if (P->PaintPending) P->Widget->repaint();
+    else if (!P->Requested.isEmpty()) P->Widget->repaint(P->Requested);
+}
+
+void TForm::SetSmoothScaling(bool on) {
+    if (P->Smooth == on) return;
+    P->Smooth = on;
+    P->Lines.clear();
+    P->Widget->update();
+}
+
+void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
+
+void TForm::GrabWindow(TBitmap& out) {
+    const QImage shown = P->Widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    out.SetPixelFormat(TPixelFormat::pf24bit);
+    if (!out.SetSize(shown.width(), shown.height())) return;
+    const auto bytes = static_cast<std::size_t>(shown.width()) * 3;
+    for (int y = 0; y < shown.height(); ++y) {
+        const uchar* in = shown.constScanLine(y);
+        std::uint8_t* row = out.ScanLine(y);
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            row[i] = in[i + 2];
+            row[i + 1] = in[i + 1];
+            row[i + 2] = in[i];
+        }
+    }
 }
 
 bool TForm::SaveScreenshot(const char* path) const {

@@ -5,6 +5,7 @@
 // pixels) and Windows virtual-key codes.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Internal.h"
@@ -60,6 +61,20 @@ public:
     void Invalidate();
     // Paints what changed on the canvas now.
     void FlushPaint();
+    // A window larger than the canvas shows it filtered (bilinear) instead
+    // of with its pixels repeated.
+    void SetSmoothScaling(bool on);
+
+    // While a log is set, every window area the form asks to repaint and
+    // every area a paint event draws are appended to it, in window pixels.
+    struct RepaintLog {
+        std::vector<TRect> Requested;
+        std::vector<TRect> Painted;
+    };
+    void SetRepaintLog(RepaintLog* log);
+    // What the window shows, drawn by its paint code, as a 24-bit bitmap of
+    // the window's size.
+    void GrabWindow(TBitmap& out);
 
     // The canvas as a PNG file; false when it cannot be written.
     bool SaveScreenshot(const char* path) const;

@@ -1,53 +1,62 @@
-// The blend kernels of the fades, the cross-fade and the mask wipe: two
-// table lookups and an add per colour byte (ScreenSteps.h).
+// The blend kernels of the fades, the cross-fade and the mask wipe. Each
+// colour byte is MulTable[255 - w][x] + MulTable[w][y] (ScreenSteps.h),
+// computed as the tables' arithmetic so that the loops become vector code.
 #include <algorithm>
 
 #include "graphics/BGraphic.h"
 #include "screen/ScreenSteps.h"
 
+// Copies of a kernel for processors with wider vectors or byte shuffles.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KADOR_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define KADOR_VECTOR_CLONES
+#endif
+
 namespace ScreenSteps {
 
 namespace {
 
-inline int Weight(int w) { return std::clamp(w, 0, 255); }
+inline unsigned Weight(int w) { return static_cast<unsigned>(std::clamp(w, 0, 255)); }
+
+// out[i] := Mul(wa, a[i]) + Mul(wb, b[i]) for n bytes.
+KADOR_VECTOR_CLONES
+void BlendBytes(std::uint8_t* out, const std::uint8_t* a,
+                       const std::uint8_t* b, unsigned wa, unsigned wb, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(wa, a[i]) + BGraphic::Mul(wb, b[i]));
+}
+
+// out[i] := Mul(w, a[i]) + add for n bytes.
+KADOR_VECTOR_CLONES
+void BlendBytesWith(std::uint8_t* out, const std::uint8_t* a, unsigned w,
+                           std::uint8_t add, int n) {
+    for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(BGraphic::Mul(w, a[i]) + add);
+}
 
 }  // namespace
 
 void Blend(TBitmap& d, const TBitmap& a, const TBitmap& b, int w) {
     const PixelArea area = CommonArea({&d, &a, &b});
-    const std::uint8_t* ta = BGraphic::MulTable[255 - Weight(w)];
-    const std::uint8_t* tb = BGraphic::MulTable[Weight(w)];
+    const unsigned wb = Weight(w), wa = 255 - wb;
     const int n = area.Width * 3;
-    for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pa = Row(a, r);
-        const std::uint8_t* pb = Row(b, r);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(ta[pa[i]] + tb[pb[i]]);
-    }
+    for (int r = 0; r < area.Height; ++r) BlendBytes(Row(d, r), Row(a, r), Row(b, r), wa, wb, n);
 }
 
 void BlendToColour(TBitmap& d, const TBitmap& a, int c, int w) {
     const PixelArea area = CommonArea({&d, &a});
-    const std::uint8_t* ta = BGraphic::MulTable[255 - Weight(w)];
-    const std::uint8_t add = BGraphic::MulTable[Weight(w)][c & 0xFF];
+    const unsigned wc = Weight(w);
+    const std::uint8_t add = BGraphic::Mul(wc, static_cast<unsigned>(c & 0xFF));
     const int n = area.Width * 3;
-    for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pa = Row(a, r);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(ta[pa[i]] + add);
-    }
+    for (int r = 0; r < area.Height; ++r) BlendBytesWith(Row(d, r), Row(a, r), 255 - wc, add, n);
 }
 
 void BlendFromColour(TBitmap& d, int c, const TBitmap& b, int w) {
     const PixelArea area = CommonArea({&d, &b});
-    const std::uint8_t add = BGraphic::MulTable[255 - Weight(w)][c & 0xFF];
-    const std::uint8_t* tb = BGraphic::MulTable[Weight(w)];
+    const unsigned wb = Weight(w);
+    const std::uint8_t add = BGraphic::Mul(255 - wb, static_cast<unsigned>(c & 0xFF));
     const int n = area.Width * 3;
-    for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pb = Row(b, r);
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(add + tb[pb[i]]);
-    }
+    for (int r = 0; r < area.Height; ++r) BlendBytesWith(Row(d, r), Row(b, r), wb, add, n);
 }
 
 namespace {
@@ -63,14 +72,10 @@ inline void EndNoiseLine(NoiseSource& noise) {
 // weighted by 255 - w, the noise by w) or away from it (the reverse).
 static void BlendWithNoise(TBitmap& d, const TBitmap& picture, NoiseSource& noise, int w, bool towardsNoise) {
     const PixelArea area = CommonArea({&d, &picture});
-    const std::uint8_t* tp = BGraphic::MulTable[towardsNoise ? 255 - Weight(w) : Weight(w)];
-    const std::uint8_t* tn = BGraphic::MulTable[towardsNoise ? Weight(w) : 255 - Weight(w)];
+    const unsigned wn = towardsNoise ? Weight(w) : 255 - Weight(w), wp = 255 - wn;
     const int n = area.Width * 3;
     for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pp = Row(picture, r);
-        const std::uint8_t* pn = noise.Bytes + noise.Index;
-        for (int i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(tp[pp[i]] + tn[pn[i]]);
+        BlendBytes(Row(d, r), Row(picture, r), noise.Bytes + noise.Index, wp, wn, n);
         noise.Index += n;
         EndNoiseLine(noise);
     }
@@ -80,24 +85,61 @@ void BlendToNoise(TBitmap& d, const TBitmap& a, NoiseSource& noise, int w) { Ble
 
 void BlendFromNoise(TBitmap& d, NoiseSource& noise, const TBitmap& b, int w) { BlendWithNoise(d, b, noise, w, false); }
 
-void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
-    const PixelArea area = CommonArea({&d, &a, &b, &mask});
-    const std::uint8_t* weights = BGraphic::MaskTable[Weight(v)];
-    for (int r = 0; r < area.Height; ++r) {
-        std::uint8_t* out = Row(d, r);
-        const std::uint8_t* pa = Row(a, r);
-        const std::uint8_t* pb = Row(b, r);
-        const std::uint8_t* pm = Row(mask, r);
-        for (int x = 0; x < area.Width; ++x) {
-            const int w = weights[pm[x * 3]];
-            const std::uint8_t* ta = BGraphic::MulTable[255 - w];
-            const std::uint8_t* tb = BGraphic::MulTable[w];
-            const int i = x * 3;
-            out[i] = static_cast<std::uint8_t>(ta[pa[i]] + tb[pb[i]]);
-            out[i + 1] = static_cast<std::uint8_t>(ta[pa[i + 1]] + tb[pb[i + 1]]);
-            out[i + 2] = static_cast<std::uint8_t>(ta[pa[i + 2]] + tb[pb[i + 2]]);
+namespace {
+
+// The wipe by mask takes each pixel's weight from the blue byte of its mask
+// pixel. Spread over the pixel's three bytes without byte shuffles (which
+// the base x86-64 instruction set lacks): the weights of all mask bytes,
+// then per byte the weight of itself, of the byte before or of the one
+// before that, picked with masks that repeat every three bytes.
+constexpr int kRowPixels = kScreenWidth;
+constexpr int kRowBytes = kRowPixels * 3;
+
+struct ThirdMasks {
+    std::uint8_t Own[kRowBytes], Previous[kRowBytes], Second[kRowBytes];
+    constexpr ThirdMasks() : Own(), Previous(), Second() {
+        for (int i = 0; i < kRowBytes; ++i) {
+            Own[i] = i % 3 == 0 ? 0xFF : 0;
+            Previous[i] = i % 3 == 1 ? 0xFF : 0;
+            Second[i] = i % 3 == 2 ? 0xFF : 0;
         }
     }
+};
+constexpr ThirdMasks kThirds;
+
+// n bytes (a whole number of pixels, at most kRowBytes) of one row.
+KADOR_VECTOR_CLONES
+void MaskBlendBytes(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t* pb, const std::uint8_t* pm,
+                    int level, int n) {
+    std::uint8_t all[kRowBytes + 2];  // all[i + 2]: the weight of mask byte i
+    std::uint8_t weights[kRowBytes];
+    all[0] = all[1] = 0;
+    // MaskWeight(level, m) = 2m + 4 level - 512 taken into 0..255, in 16-bit
+    // lanes (the sum stays within -512..1018).
+    const auto base = static_cast<std::int16_t>(4 * level - 512);
+    for (int i = 0; i < n; ++i) {
+        const auto w = static_cast<std::int16_t>(2 * pm[i] + base);
+        all[i + 2] = static_cast<std::uint8_t>(w < 0 ? 0 : w > 255 ? 255 : w);
+    }
+    for (int i = 0; i < n; ++i)
+        weights[i] = static_cast<std::uint8_t>((all[i + 2] & kThirds.Own[i]) | (all[i + 1] & kThirds.Previous[i]) |
+                                               (all[i] & kThirds.Second[i]));
+    for (int i = 0; i < n; ++i) {
+        const unsigned wb = weights[i];
+        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(255 - wb, pa[i]) + BGraphic::Mul(wb, pb[i]));
+    }
+}
+
+}  // namespace
+
+void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
+    const PixelArea area = CommonArea({&d, &a, &b, &mask});
+    const int level = static_cast<int>(Weight(v));
+    for (int r = 0; r < area.Height; ++r)
+        for (int x = 0; x < area.Width; x += kRowPixels) {
+            const int i = x * 3, n = std::min(kRowPixels, area.Width - x) * 3;
+            MaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, Row(mask, r) + i, level, n);
+        }
 }
 
 }  // namespace ScreenSteps

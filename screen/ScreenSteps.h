@@ -4,8 +4,8 @@
 // A pixel step works on the 24-bit rows of the pictures directly: row r
 // counts lines upward from the bottom line (r = height - 1 - y), each
 // picture stepped by its own row step. A blend of X and Y with weight w is
-// MulTable[255 - w][X] + MulTable[w][Y] for every colour byte: two table
-// lookups and an add, no multiplication per pixel.
+// MulTable[255 - w][X] + MulTable[w][Y] for every colour byte, computed as
+// the tables' arithmetic (BGraphic::Mul) so that it runs as vector code.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

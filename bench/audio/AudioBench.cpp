@@ -108,12 +108,14 @@ BENCHMARK(BM_TwoSecondFade)->UseManualTime()->Iterations(3)->Unit(benchmark::kMi
 
 int main(int argc, char** argv) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return RunBenchmarksWithWindow(argc, argv, form, folder, [](const std::string& dir) {
+    BenchWindowOptions options;
+    options.Prepare = [](const std::string& dir) {
         std::filesystem::copy(std::filesystem::path(KADOR_DEMO_DIR) / "music", dir + "music",
                               std::filesystem::copy_options::recursive);
         AudioSettings settings;
         settings.GameFolder = dir;
         settings.Headless = true;
         ConfigureAudio(settings);
-    });
+    };
+    return RunBenchmarksWithWindow(argc, argv, form, folder, options);
 }

@@ -4,14 +4,16 @@
 // coded as a type-3 picture and as a PNG at maximum compression (zlib level
 // 9, the smallest of every filter choice); a type-4 overlay (the same image
 // under a soft-edged figure mask) likewise as RGBA. Each is decoded from
-// memory into a 640 x 480 picture. At the end the run prints the speed
-// ratio (libpng time / our time) and the size ratio (our file / PNG).
+// memory into a 640 x 480 picture. The comparison runs both decoders in
+// turns in one benchmark; at the end the run prints the ratio of their
+// median times (libpng / ours) and the size ratio (our file / PNG).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <csetjmp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,51 +197,83 @@ BENCHMARK(BM_LibpngPhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OwnType4Overlay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibpngOverlay)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time of every run of every benchmark (one per repetition) and
-// the medians Google Benchmark reports itself.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration) Times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-            else if (r.aggregate_name == "median") Medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-    double Median(const std::string& name) const {
-        if (auto m = Medians.find(name); m != Medians.end()) return m->second;
-        auto it = Times.find(name);
-        if (it == Times.end() || it->second.empty()) return 0;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-    }
-    std::map<std::string, std::vector<double>> Times;
-    std::map<std::string, double> Medians;
+// Both decoders on the same image in one run, taking turns each iteration
+// (so that the machine's state drifts over both alike); the medians of the
+// single decode times and their ratio go into the counters and Results.
+struct Alternation {
+    double OursUs = 0, LibpngUs = 0;
+    std::size_t OurBytes = 0, PngBytes = 0;
 };
+std::map<std::string, Alternation> Results;
 
-void PrintRatio(const RatioReporter& rep, const char* what, const char* ours, const char* theirs,
-                std::size_t ourBytes, std::size_t pngBytes) {
-    const double o = rep.Median(ours), t = rep.Median(theirs);
-    if (o <= 0 || t <= 0) return;
-    std::printf("%-8s median speed: libpng %.0f us / ours %.0f us = %.2fx;  size: ours %zu / PNG %zu = %.3f\n", what, t,
-                o, t / o, ourBytes, pngBytes, static_cast<double>(ourBytes) / static_cast<double>(pngBytes));
+double MedianOf(std::vector<double> t) {
+    if (t.empty()) return 0;
+    std::sort(t.begin(), t.end());
+    return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
 }
+
+void Alternate(benchmark::State& state, const char* what, const std::vector<std::uint8_t>& own,
+               const std::vector<std::uint8_t>& png, int channels) {
+    if (!Images().Ready) {
+        state.SkipWithError("no test images");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    TMyGraphic picture;
+    picture.SetSize(640, 480);
+    picture.Fill(0x404040);
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    std::vector<double> ours, theirs;
+    bool ownFirst = true;
+    for (auto _ : state) {
+        // The order flips each iteration too: neither side always runs on a warm cache.
+        for (int side = 0; side < 2; ++side) {
+            const bool ownTurn = (side == 0) == ownFirst;
+            const auto start = Clock::now();
+            if (ownTurn) {
+                picture.LoadFromBytes(own);
+                benchmark::DoNotOptimize(picture.Bits());
+            } else {
+                DecodePng(png, pixels, w, h, channels);
+                benchmark::DoNotOptimize(pixels.data());
+            }
+            benchmark::ClobberMemory();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            (ownTurn ? ours : theirs).push_back(us);
+        }
+        ownFirst = !ownFirst;
+    }
+    Alternation& r = Results[what];
+    r.OursUs = MedianOf(ours);
+    r.LibpngUs = MedianOf(theirs);
+    r.OurBytes = own.size();
+    r.PngBytes = png.size();
+    state.counters["ours_us"] = r.OursUs;
+    state.counters["libpng_us"] = r.LibpngUs;
+    state.counters["speed_ratio"] = r.OursUs > 0 ? r.LibpngUs / r.OursUs : 0;
+}
+
+void BM_AlternatePhoto(benchmark::State& s) { Alternate(s, "photo", Images().PhotoGsa, Images().PhotoPng, 3); }
+void BM_AlternateOverlay(benchmark::State& s) {
+    Alternate(s, "overlay", Images().OverlayGsa, Images().OverlayPng, 4);
+}
+
+BENCHMARK(BM_AlternatePhoto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlternateOverlay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const Fixtures& f = Images();
-    if (f.Ready) {
-        PrintRatio(reporter, "photo", "BM_OwnType3Photo", "BM_LibpngPhoto", f.PhotoGsa.size(), f.PhotoPng.size());
-        PrintRatio(reporter, "overlay", "BM_OwnType4Overlay", "BM_LibpngOverlay", f.OverlayGsa.size(),
-                   f.OverlayPng.size());
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [what, r] : Results) {
+        if (r.OursUs <= 0 || r.LibpngUs <= 0) continue;
+        std::printf("%-8s median speed, alternating in one run: libpng %.0f us / ours %.0f us = %.2fx;"
+                    "  size: ours %zu / PNG %zu = %.3f\n",
+                    what.c_str(), r.LibpngUs, r.OursUs, r.LibpngUs / r.OursUs, r.OurBytes, r.PngBytes,
+                    static_cast<double>(r.OurBytes) / static_cast<double>(r.PngBytes));
     }
     benchmark::Shutdown();
     return 0;

@@ -1,13 +1,13 @@
 // The pixel work of one step of each transition type on 640 x 480 pictures,
-// and one full-screen copy to the window.
+// one full-screen copy to the window, and whole frames: the copy and the
+// window's paint, at scales 1 and 2 and full screen.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <ctime>
 #include <string>
 
 #include "app/MainForm.h"
+#include "bench/support/BenchWindow.h"
 #include "graphics/BGraphic.h"
 #include "platform/Application.h"
 #include "platform/Bitmap.h"
@@ -100,7 +100,7 @@ void BM_MaskWipeStep(benchmark::State& state) {
 }
 
 // The frame every pixel step ends with: Present of the whole screen picture
-// onto the real window canvas.
+// onto the window canvas, without the paint.
 
 void BM_PresentFullScreen(benchmark::State& state) {
     FillPattern(form->ScreenImage());
@@ -109,6 +109,51 @@ void BM_PresentFullScreen(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+
+// CPU time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The window at scale n (1, 2), or full screen with the smooth filter (0).
+// Counters: the window's size as its paint draws it.
+void UseWindow(benchmark::State& state, int scale) {
+    form->TForm::SetWindowState(TWindowState::wsNormal);
+    form->SetSmoothScaling(scale == 0);
+    if (scale == 0) form->TForm::SetWindowState(TWindowState::wsMaximized);
+    else form->SetScale(scale);
+    for (int i = 0; i < 10; ++i) Application->ProcessMessages();
+    TBitmap shown;
+    form->GrabWindow(shown);
+    state.counters["window_w"] = shown.Width();
+    state.counters["window_h"] = shown.Height();
+}
+
+// A real frame: Present of a rectangle and the paint that brings it to the
+// window (Qt's offscreen platform paints into its backing store as a desktop
+// does; the transfer to a display server is not included).
+void Frame(benchmark::State& state, const TRect& r) {
+    FillPattern(form->ScreenImage());
+    UseWindow(state, static_cast<int>(state.range(0)));
+    const double start = ProcessCpuSeconds();
+    for (auto _ : state) {
+        form->Present(form->ScreenImage(), r);
+        form->FlushPaint();
+        benchmark::ClobberMemory();
+    }
+    // The toolkit may hand work to other threads: their time counts too.
+    state.counters["all_threads_cpu_us"] =
+        benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
+    form->TForm::SetWindowState(TWindowState::wsNormal);
+    form->SetSmoothScaling(false);
+    form->SetScale(1);
+}
+
+void BM_FrameFullPicture(benchmark::State& state) { Frame(state, TRect{0, 0, 640, 480}); }
+// One 20 x 20 glyph cell of the message window.
+void BM_FrameGlyphCell(benchmark::State& state) { Frame(state, TRect{18, 406, 38, 426}); }
 
 }  // namespace
 
@@ -119,19 +164,13 @@ BENCHMARK(BM_FadeFromNoiseStep);
 BENCHMARK(BM_CrossFadeStep);
 BENCHMARK(BM_MaskWipeStep);
 BENCHMARK(BM_PresentFullScreen);
+// Argument: the window's scale; 0 is full screen (1920 x 1080, smooth).
+BENCHMARK(BM_FrameFullPicture)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameGlyphCell)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0);
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    TApplication app(argc, argv, true);
-    char folder[] = "/tmp/kador-screen-bench-XXXXXX";
-    if (!::mkdtemp(folder)) return 1;
-    form = new TMainForm((std::string(folder) + "/").c_str());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    form->DoDestroy();
-    TThread::FinishAll();
-    delete form;
-    ::rmdir(folder);
-    return 0;
+    std::string folder;
+    BenchWindowOptions options;
+    options.Shown = true;
+    return RunBenchmarksWithWindow(argc, argv, form, folder, options);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "interp/Scenario.h"
 #include "resources/Bitmaps.h"
@@ -54,6 +55,120 @@ TEST_F(TextInput, TypedCharactersAppearOnTheWindowAtTheDisplayOffset) {
     W->PrintLine(Line(3, 2).c_str(), false);
     EXPECT_EQ(MarkerAt(Form->WindowBitmap(), 80 + 10 + 8, 60 + 376 + 10), 3);
     EXPECT_EQ(MarkerAt(Form->ScreenImage(), 10 + 8, 376 + 10), 3);
+}
+
+TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
+    Form->Pace.CharDelay = 0;
+    Form->Show();
+    for (int scale : {1, 2, 3}) {
+        Form->SetScale(scale);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        TForm::RepaintLog log;
+        Form->SetRepaintLog(&log);
+        W->LineCount = 1;  // line 1's first cell, local (8, 30): no page clear
+        W->PrintLine(Line(5, 1).c_str(), false);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        Form->SetRepaintLog(nullptr);
+        const TRect cell{scale * X(8), scale * Y(30), scale * X(28), scale * Y(50)};
+        ASSERT_FALSE(log.Requested.empty()) << scale;
+        for (const TRect& r : log.Requested) EXPECT_EQ(r, cell) << scale;
+        ASSERT_EQ(log.Painted.size(), 1u) << scale;
+        EXPECT_EQ(log.Painted[0], cell) << scale;
+        EXPECT_EQ(MarkerAt(Form->WindowBitmap(), X(8), Y(30)), 5);
+
+        // The window shows the canvas, each pixel repeated scale times.
+        TBitmap shown;
+        Form->GrabWindow(shown);
+        const TBitmap& canvas = Form->WindowBitmap();
+        ASSERT_EQ(shown.Width(), canvas.Width() * scale);
+        ASSERT_EQ(shown.Height(), canvas.Height() * scale);
+        int wrong = 0;
+        for (int y = 0; y < shown.Height(); ++y)
+            for (int x = 0; x < shown.Width(); ++x)
+                wrong += std::memcmp(shown.ScanLine(y) + 3 * x, canvas.ScanLine(y / scale) + 3 * (x / scale), 3) != 0;
+        EXPECT_EQ(wrong, 0) << scale;
+    }
+}
+
+// Full screen (the offscreen desktop is 800 wide: 1.25 window pixels a
+// canvas pixel) keeps a scaled image that only the changed areas are scaled
+// into again: after a typed glyph it must equal a scaling of the whole canvas.
+TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
+    Form->Pace.CharDelay = 0;
+    Form->Show();
+    Form->TForm::SetWindowState(TWindowState::wsMaximized);
+    // Lines of a grab that differ from the window scaled anew as a whole
+    // (a change of filter scales everything again).
+    auto LinesUnlikeAWholeRescale = [this](const TBitmap& partly, bool smooth) {
+        TBitmap wholly;
+        Form->SetSmoothScaling(!smooth);
+        Form->SetSmoothScaling(smooth);
+        Form->GrabWindow(wholly);
+        if (wholly.Width() != partly.Width() || wholly.Height() != partly.Height()) return -1;
+        int differ = 0;
+        const auto bytes = static_cast<std::size_t>(3 * partly.Width());
+        for (int y = 0; y < partly.Height(); ++y)
+            differ += std::memcmp(partly.ScanLine(y), wholly.ScanLine(y), bytes) != 0;
+        return differ;
+    };
+    auto colours = [](const TBitmap& b, int left, int top, int right, int bottom) {
+        std::set<std::uint32_t> out;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t* p = b.ScanLine(y) + 3 * x;
+                out.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16);
+            }
+        return out;
+    };
+    for (bool smooth : {false, true}) {
+        Form->SetSmoothScaling(smooth);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        TBitmap partly;
+        Form->GrabWindow(partly);
+        ASSERT_EQ(partly.Width(), 800);
+        const int top = (partly.Height() - 600) / 2;  // the picture is centred
+        ASSERT_GE(top, 0);
+        TForm::RepaintLog log;
+        Form->SetRepaintLog(&log);
+        W->LineCount = 1;
+        W->PrintLine(Line(5 + smooth, 1).c_str(), false);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        Form->SetRepaintLog(nullptr);
+        // The cell (18, 406)-(38, 426) and one canvas pixel around it, in window pixels.
+        ASSERT_FALSE(log.Painted.empty());
+        for (const TRect& r : log.Painted) {
+            EXPECT_GE(r.Left, 17 * 5 / 4);
+            EXPECT_GE(r.Top, top + 405 * 5 / 4);
+            EXPECT_LE(r.Right, (39 * 5 + 3) / 4);
+            EXPECT_LE(r.Bottom, top + (427 * 5 + 3) / 4);
+        }
+        Form->GrabWindow(partly);
+        EXPECT_EQ(LinesUnlikeAWholeRescale(partly, smooth), 0) << smooth;
+        // Filtered, the glyph's edges take colours of neither side; unfiltered
+        // the cell shows the canvas's colours only.
+        const auto shown = colours(partly, 18 * 5 / 4, top + 406 * 5 / 4, 38 * 5 / 4, top + 426 * 5 / 4);
+        const auto source = colours(Form->WindowBitmap(), 18, 406, 38, 426);
+        if (smooth) EXPECT_GT(shown.size(), source.size());
+        else EXPECT_EQ(shown, source);
+    }
+    // At 2.5 window pixels a canvas pixel the filter reaches past the
+    // changed pixels' own window pixels: a block whose edges change.
+    Form->TForm::SetWindowState(TWindowState::wsNormal);
+    Form->SetClientSize(320, 240);
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    Form->TForm::SetWindowState(TWindowState::wsMaximized);
+    for (bool smooth : {false, true}) {
+        Form->SetSmoothScaling(smooth);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        Form->Canvas().Brush.Color = smooth ? clWhite : 0x0000FF;
+        Form->Canvas().FillRect(TRect{101, 103, 117, 118});
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        TBitmap partly;
+        Form->GrabWindow(partly);
+        ASSERT_EQ(partly.Width(), 800);
+        EXPECT_EQ(LinesUnlikeAWholeRescale(partly, smooth), 0) << smooth;
+    }
+    Form->TForm::SetWindowState(TWindowState::wsNormal);
 }
 
 TEST_F(TextInput, TrackMouseHighlightsOnlyWhileAChoiceIsPending) {

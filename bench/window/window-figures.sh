@@ -1,0 +1,89 @@
+#!/bin/sh
+# Whole-program figures on a real X server (Xvfb, 1920 x 1080):
+#   - start to first frame: the program on a game whose script shows one
+#     picture and waits, ended by an empty input script at that wait, against
+#     minimal-window showing the same picture (hyperfine, median of runs);
+#   - resident memory at that waiting page against minimal-window kept open;
+#   - CPU share of one core while reading: a page of text typed at the normal
+#     speed, then the page wait with its wait mark (scale 1 and 2).
+# Usage: window-figures.sh [BUILD_DIR] [OTHER_KADOR]  (OTHER_KADOR: measured
+# alongside, e.g. an older build). Needs xvfb-run and hyperfine.
+set -e
+build="$(cd "${1:-$(dirname "$0")/../../build}" && pwd)"
+other="$2"
+kador="$build/kador"
+tool="$build/tools/kador-tool"
+minimal="$build/bench/window/minimal-window"
+demo="$build/demo"
+for f in "$kador" "$tool" "$minimal" "$demo/gothic2.dat" "$demo/Graphics/bg1.gsa"; do
+    [ -e "$f" ] || { echo "window-figures: missing $f (build the project and the demo first)" >&2; exit 2; }
+done
+command -v xvfb-run > /dev/null && command -v hyperfine > /dev/null ||
+    { echo "window-figures: needs xvfb-run and hyperfine (scripts/install-deps.sh)" >&2; exit 2; }
+
+work="$(mktemp -d /tmp/kador-figures-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+# Two games sharing the demo's glyph file and first picture.
+for game in first reading; do
+    mkdir -p "$work/$game/Graphics"
+    cp "$demo/gothic2.dat" "$work/$game/"
+    cp "$demo/Graphics/bg1.gsa" "$work/$game/Graphics/"
+done
+printf '#init\n#graphic draw 0 "bg1.gsa"\n%%\n' > "$work/first.txt"
+{
+    printf '#init\n#text wait 1\n#graphic draw 0 "bg1.gsa"\n#text frame on\n'
+    for line in 1 2 3 4; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
+    printf '%%\n'
+} > "$work/reading.txt"
+"$tool" pack --form 2 --utf8 "$work/first.txt" "$work/first/maincon.scs"
+"$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
+"$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
+: > "$work/no-input.txt"
+
+# sample NAME FROM TO COMMAND...: the CPU share of one core the command takes
+# between seconds FROM and TO of its run, and its resident memory then.
+cat > "$work/sample.sh" <<'SAMPLE'
+sample() {
+    name="$1"; from="$2"; to="$3"; shift 3
+    "$@" > /dev/null 2>&1 &
+    pid=$!
+    tick=$(getconf CLK_TCK)
+    sleep "$from"
+    a=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    sleep "$(echo "$to - $from" | bc)"
+    b=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+    kill $pid 2> /dev/null || true
+    wait $pid 2> /dev/null || true
+    printf '%-36s cpu %6s %% of a core (%ss..%ss), resident %s kB\n' "$name" \
+        "$(echo "scale=2; 100 * ($b - $a) / $tick / ($to - $from)" | bc)" "$from" "$to" "$rss"
+}
+SAMPLE
+
+{
+    echo "set -e"
+    echo ". '$work/sample.sh'"
+    echo "cd '$work'"
+    echo "hyperfine --warmup 3 --runs 30 -N --export-json '$work/start.json' \\"
+    echo "    -n minimal-window '$minimal $work/bg1.png' \\"
+    [ -n "$other" ] && echo "    -n other '$other --input $work/no-input.txt $work/first' \\"
+    echo "    -n kador '$kador --input $work/no-input.txt $work/first'"
+    echo "sample 'minimal-window, open' 2 4 $minimal $work/bg1.png --stay"
+    for k in kador ${other:+other}; do
+        bin=$kador
+        [ "$k" = other ] && bin=$other
+        echo "sample '$k, waiting page (no text)' 2 4 $bin $work/first"
+        for scale in 1 2; do
+            echo "sample '$k scale $scale, typing a page' 0.6 1.8 $bin --scale $scale $work/reading"
+            echo "sample '$k scale $scale, page wait' 4 14 $bin --scale $scale $work/reading"
+        done
+    done
+} > "$work/inside.sh"
+xvfb-run -a -s "-screen 0 1920x1080x24" sh "$work/inside.sh"
+python3 - "$work/start.json" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+base = r["minimal-window"]["median"]
+for name, x in r.items():
+    print(f"start to first frame, median {name}: {x['median'] * 1000:.1f} ms ({x['median'] / base:.2f}x minimal-window)")
+PY
