@@ -21,6 +21,7 @@
 #include "platform/Application.h"
 #include "platform/Internal.h"
 #include "platform/Menu.h"
+#include "platform/VectorClones.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ TShiftState Shift(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
 // Canvas pixels (blue, green, red) to the window image's 0xFFRRGGBB words.
 // Spreading 3-byte pixels over 4 bytes takes byte shuffles, which the base
 // x86-64 instruction set lacks: also compiled for processors that have them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "ssse3", "default")))
-#endif
+KADOR_CLONES_SHUFFLE
 void CanvasToView(const std::uint8_t* in, std::uint32_t* out, int n) {
     for (int x = 0; x < n; ++x, in += 3)
         out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
@@ -102,18 +101,14 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 }
 
 // One line of two lines' blend, weight f (0..256) on the second.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KADOR_CLONES_WIDE
 void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::uint32_t f, int n) {
     for (int x = 0; x < n; ++x) out[x] = Lerp(a[x], b[x], f);
 }
 
 // A source line scaled across: out[x] from in[first[x]] (and, filtered,
 // in[second[x]] with weight[x]).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KADOR_CLONES_WIDE
 void ScaleAcross(const std::uint32_t* in, const int* first, const int* second, const std::uint32_t* weight,
                  std::uint32_t* __restrict out, int n, bool filtered) {
     if (!filtered)

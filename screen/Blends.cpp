@@ -4,14 +4,11 @@
 #include <algorithm>
 
 #include "graphics/BGraphic.h"
+#include "platform/VectorClones.h"
 #include "screen/ScreenSteps.h"
 
 // Copies of a kernel for processors with wider vectors or byte shuffles.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define KADOR_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
-#else
-#define KADOR_VECTOR_CLONES
-#endif
+#define KADOR_VECTOR_CLONES KADOR_CLONES_SHUFFLE
 
 namespace ScreenSteps {
 

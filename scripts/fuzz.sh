@@ -1,17 +1,18 @@
 #!/bin/sh
 # Builds the fuzzers with clang, libFuzzer, AddressSanitizer and UBSan in
-# build-fuzz and runs each for a while (default 60 seconds) from a corpus of
-# valid inputs: the picture fuzzer on picture files, the slot fuzzer on save
-# slots. Exits non-zero when a fuzzer finds a crash; the input that crashed
-# is left in build-fuzz/fuzz as crash-*.
+# build-fuzz and runs each for a while (default 20 seconds each) from its
+# seeds: pictures, save slots, scripts, "usr0.dat", "prof.dat", the glyph
+# file and the click map's BMPs (fuzz/Targets.h). Exits non-zero when a
+# fuzzer finds a crash; the input that crashed is left in build-fuzz/fuzz as
+# crash-* (add it to the target's seeds so the test suite keeps it).
 #
-#   scripts/fuzz.sh [SECONDS] [picture|slot ...]
+#   scripts/fuzz.sh [SECONDS] [TARGET ...]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-seconds=${1:-60}
+seconds=${1:-20}
 [ $# -gt 0 ] && shift
-targets=${*:-picture slot}
+targets=${*:-picture slot script flags seenlist glyphs bitmap}
 cc=${CC:-clang-14}
 cxx=${CXX:-clang++-14}
 

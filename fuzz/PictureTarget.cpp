@@ -1,14 +1,55 @@
-// picture_fuzzer_seeds DIR: a starting corpus for picture_fuzzer, one small
-// valid file of every kind the loader reads: own-format types 3, 0x83, 4 and
-// 0x84 (made by our encoder), the BMP with alpha and plain BMPs of 24, 8, 4
-// and 1 bits.
+// The picture loader's target: the input is a picture file. Each input is
+// loaded the ways the game loads pictures: through LoadFromFile as layer 0
+// of a 640 x 480 page, as an overlay layer partly outside a small picture
+// with its opacity scaled, and decoded for viewing as kador-tool does.
+// Nothing may read or write outside a buffer. The seeds: one small valid
+// file of every kind the loader reads (own-format types 3, 0x83, 4 and 0x84
+// made by our encoder, the BMP with alpha, plain BMPs of 24, 8, 4 and 1 bits).
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "fuzz/Harness.h"
+#include "fuzz/Targets.h"
+#include "graphics/BGraphic.h"
 #include "graphics/PictureFormat.h"
-#include "platform/Files.h"
+
+int FuzzPicture(const std::uint8_t* data, std::size_t size) {
+    static const std::string folder = fuzzing::MakeFolder("picture");
+    BGraphic::SetImageFolder(folder.c_str());
+    BGraphic::SetDataFolder(folder.c_str());
+    const std::span<const std::uint8_t> file(data, size);
+    // An own-format picture costs time by the area its header claims, not by
+    // the input's length; large areas run the same code as small ones, so
+    // they are left out to keep the runs fast. (Sizes the loader refuses
+    // are cheap and stay in.)
+    const PictureHeader h = ReadPictureHeader(file);
+    if ((h.Kind == PictureKind::Opaque || h.Kind == PictureKind::Alpha) && PictureSizeAccepted(h.Width, h.Height) &&
+        std::int64_t{h.Width} * h.Height > 256 * 256)
+        return 0;
+
+    // The pictures live across runs, as the game's pages do, and get their
+    // size back before each one. The page keeps its old pixels: no address
+    // the loader touches depends on a pixel value.
+    static TMyGraphic page, overlay;
+    if (fuzzing::WriteBytes(folder + "pic.gsa", data, size)) {
+        if (page.Width() != 640 || page.Height() != 480) page.SetSize(640, 480);
+        page.LoadFromFile("pic.gsa");
+    }
+
+    if (overlay.Width() != 33 || overlay.Height() != 17) overlay.SetSize(33, 17);
+    overlay.Fill(0x336699);
+    overlay.SetLayer(2, "pic.gsa", -7, 9);
+    overlay.CurrentLayer = 2;
+    overlay.SetLayerOpacity(2, 128);
+    overlay.LoadFromBytes(file);
+
+    RgbaImage view;
+    DecodePicture(file, view);
+    return 0;
+}
 
 namespace {
 
@@ -65,16 +106,8 @@ Bytes Counting(std::size_t n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: picture_fuzzer_seeds DIR\n");
-        return 2;
-    }
-    const std::string dir = std::string(argv[1]) + "/";
-    struct Seed {
-        const char* Name;
-        Bytes Data;
-    } seeds[] = {
+FuzzSeeds PictureSeeds() {
+    return {
         {"type3.gsa", EncodePicture(Image(13, 9, 1), 3, 0, 0)},
         {"type83.gsa", EncodePicture(Image(7, 5, 2), 0x83, 0, 0)},
         {"type4.gsa", EncodePicture(Image(9, 7, 3), 4, 3, -2)},
@@ -86,10 +119,4 @@ int main(int argc, char** argv) {
         {"palette4.bmp", Bmp(3, 3, 4, 2835, Palette(16), Counting(4 * 3))},
         {"mono.bmp", Bmp(9, 2, 1, 2835, Palette(2), Counting(4 * 2))},
     };
-    for (const Seed& s : seeds)
-        if (!WriteFileAtomic((dir + s.Name).c_str(), s.Data.data(), s.Data.size())) {
-            std::fprintf(stderr, "picture_fuzzer_seeds: cannot write %s%s\n", dir.c_str(), s.Name);
-            return 1;
-        }
-    return 0;
 }
