@@ -35,11 +35,7 @@ const Lines kScript = {
     "#END",            // 15
 };
 
-std::int32_t LineStart(std::size_t k) {
-    std::int32_t p = 0;
-    for (std::size_t i = 0; i < k; ++i) p += static_cast<std::int32_t>(kScript[i].size() + 2);
-    return p;
-}
+std::int32_t LineStart(std::size_t k) { return testsupport::LineStart(kScript, k); }
 
 struct SaveStateTest : InterpFixture {
     void SetUp() override {

@@ -14,13 +14,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// The position of line k of a plain script (CR LF line ends).
-std::int32_t LineStart(const Lines& lines, std::size_t k) {
-    std::int32_t p = 0;
-    for (std::size_t i = 0; i < k; ++i) p += static_cast<std::int32_t>(lines[i].size() + 2);
-    return p;
-}
-
 bool Ran(const std::vector<std::string>& executed, const std::string& statement) {
     for (const std::string& s : executed)
         if (s == statement) return true;

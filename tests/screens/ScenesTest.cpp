@@ -13,10 +13,9 @@ using namespace testsupport;
 
 namespace {
 
-struct SceneGame {
+struct SceneGame : Screenshot {
     TempDir Dir;
     RunResult Result;
-    std::vector<std::uint8_t> Rgb;
 
     void Picture(const std::string& name, int w, int h, std::uint32_t colour) {
         WriteFile(Dir / ("Graphics/" + name), screentest::Bmp24(w, h, [colour](int, int) { return colour; }));
@@ -26,19 +25,7 @@ struct SceneGame {
         WriteFile(Dir / "in.txt", ScriptText(input));
         Result = RunKador({"--headless", "--fast", "--input", Dir / "in.txt", "--screenshot", Dir / "shot.png",
                            Dir.Path()});
-        int w = 0, h = 0;
-        if (!ReadPngRgb(Dir / "shot.png", w, h, Rgb) || w != 640 || h != 480) Rgb.clear();
-    }
-    std::uint32_t At(int x, int y) const {
-        if (Rgb.empty()) return 0xFFFFFFFF;
-        const std::size_t i = static_cast<std::size_t>((y * 640 + x) * 3);
-        return static_cast<std::uint32_t>(Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2]);
-    }
-    int Differ(int left, int top, int right, int bottom, std::uint32_t colour) const {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += At(x, y) != colour;
-        return n;
+        Load(Dir / "shot.png");
     }
 };
 

@@ -42,17 +42,12 @@ const std::vector<std::string> kScript = {
 // The lines that show where the title menu led.
 constexpr std::size_t kNewGameLine = 4, kStaffRoomLabel = 7, kStaffRoomLine = 8, kScenesLabel = 11, kScenesLine = 12;
 
-std::int32_t LineStart(std::size_t k) {
-    std::int32_t p = 0;
-    for (std::size_t i = 0; i < k; ++i) p += static_cast<std::int32_t>(kScript[i].size() + 2);
-    return p;
-}
+std::int32_t LineStart(std::size_t k) { return testsupport::LineStart(kScript, k); }
 
-struct TitleGame {
+struct TitleGame : Screenshot {
     TempDir Dir;
     RunResult Result;
     std::string Trace;
-    std::vector<std::uint8_t> Rgb;
 
     TitleGame() {
         WriteFile(Dir / "maincon.scs", ScriptText(kScript));
@@ -91,24 +86,10 @@ struct TitleGame {
         Result = RunKador({"--headless", "--fast", "--input", Dir / "in.txt", "--trace", Dir / "trace.txt",
                            "--screenshot", Dir / "shot.png", Dir.Path()});
         Trace = ReadFile(Dir / "trace.txt");
-        int w = 0, h = 0;
-        Rgb.clear();
-        if (!ReadPngRgb(Dir / "shot.png", w, h, Rgb) || w != 640 || h != 480) Rgb.clear();
+        Load(Dir / "shot.png");
     }
     bool Ran(std::size_t line) const {
         return Trace.find(std::to_string(LineStart(line)) + ": " + kScript[line]) != std::string::npos;
-    }
-    std::uint32_t At(int x, int y) const {
-        if (Rgb.empty()) return 0xFFFFFFFF;
-        const std::size_t i = static_cast<std::size_t>((y * 640 + x) * 3);
-        return static_cast<std::uint32_t>(Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2]);
-    }
-    // Pixels of r that are not the colour.
-    int Differ(int left, int top, int right, int bottom, std::uint32_t colour) const {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += At(x, y) != colour;
-        return n;
     }
 };
 

@@ -164,4 +164,29 @@ bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<st
     return true;
 }
 
+std::int32_t LineStart(const std::vector<std::string>& lines, std::size_t k) {
+    std::int32_t p = 0;
+    for (std::size_t i = 0; i < k && i < lines.size(); ++i) p += static_cast<std::int32_t>(lines[i].size() + 2);
+    return p;
+}
+
+bool Screenshot::Load(const std::string& path) {
+    int w = 0, h = 0;
+    if (!ReadPngRgb(path, w, h, Rgb) || w != 640 || h != 480) Rgb.clear();
+    return !Rgb.empty();
+}
+
+std::uint32_t Screenshot::At(int x, int y) const {
+    if (Rgb.empty() || x < 0 || y < 0 || x >= 640 || y >= 480) return 0xFFFFFFFFu;
+    const auto i = static_cast<std::size_t>((y * 640 + x) * 3);
+    return static_cast<std::uint32_t>(Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2]);
+}
+
+int Screenshot::Differ(int left, int top, int right, int bottom, std::uint32_t colour) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += At(x, y) != colour;
+    return n;
+}
+
 }  // namespace testsupport

@@ -54,4 +54,17 @@ std::string ScriptText(const std::vector<std::string>& lines);
 // The pixels of a PNG file as RGB rows (top row first); false if unreadable.
 bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);
 
+// The script position where line k of a plain script (CR LF line ends) starts.
+std::int32_t LineStart(const std::vector<std::string>& lines, std::size_t k);
+
+// A 640 x 480 screenshot, read back for checks of its pixels.
+struct Screenshot {
+    std::vector<std::uint8_t> Rgb;  // empty when the file was no 640 x 480 PNG
+    bool Load(const std::string& path);
+    // 0xRRGGBB of (x, y); 0xFFFFFFFF without a picture.
+    std::uint32_t At(int x, int y) const;
+    // How many pixels of the rectangle are not the colour.
+    int Differ(int left, int top, int right, int bottom, std::uint32_t colour) const;
+};
+
 }  // namespace testsupport
