@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "app/InstalledDemo.h"
 #include "app/MainForm.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -29,7 +30,13 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-    std::string folder = options.GameFolder.empty() ? ExecutableFolder() : options.GameFolder;
+    std::string folder = options.GameFolder;
+    if (folder.empty()) {
+        // No game beside the program: the demo installed with it.
+        std::string note;
+        folder = DefaultGameFolder(ExecutableFolder(), note);
+        if (!note.empty()) std::fprintf(stderr, "kador: %s\n", note.c_str());
+    }
     if (!PrepareGameFolder(folder, error)) {
         std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
         return 2;

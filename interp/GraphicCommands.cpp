@@ -38,11 +38,6 @@ constexpr int kMusicNameCapacity = 16;
 
 inline bool PageInRange(std::int32_t p) { return p >= 0 && p < kPageCount; }
 
-// The sound effects of "music effect", by number.
-const char* const kEffectFiles[12] = {"click2.wav", "Canvas.wav", "Car.wav",    "Class.wav",
-                                      "Fire.wav",   "Foot1.wav",  "Foot2.wav",  "Knife.wav",
-                                      "Knock1.wav", "Knock2.wav", "se.wav",     "Tel.wav"};
-
 // A quoted token without its first character and a closing quote, cut after
 // the last whole character that fits capacity - 1 bytes.
 void CopyQuoted(char* out, int capacity, const char* token) {
@@ -53,6 +48,10 @@ void CopyQuoted(char* out, int capacity, const char* token) {
 }
 
 }  // namespace
+
+const char* const kEffectFiles[kEffectCount] = {"click2.wav", "Canvas.wav", "Car.wav",    "Class.wav",
+                                                "Fire.wav",   "Foot1.wav",  "Foot2.wav",  "Knife.wav",
+                                                "Knock1.wav", "Knock2.wav", "se.wav",     "Tel.wav"};
 
 std::int32_t Scenario::NumberAt(int index) const {
     return index >= 0 && index < TokenCount ? LeadingNumber(Tokens[index]) : 0;

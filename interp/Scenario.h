@@ -21,6 +21,10 @@
 // Capacity of a variable, label or menu name: 39 characters and the NUL.
 constexpr int kNameCapacity = 40;
 
+// The sound effects of "music effect", by number: files of the music folder.
+constexpr int kEffectCount = 12;
+extern const char* const kEffectFiles[kEffectCount];
+
 struct ScriptVariable {
     char Name[kNameCapacity];
     std::int32_t Value;

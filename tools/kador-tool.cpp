@@ -12,6 +12,7 @@ int RunFont(int argc, char** argv);        // FontTool.cpp
 int RunMidi(int argc, char** argv);        // SoundTool.cpp
 int RunWave(int argc, char** argv);        // SoundTool.cpp
 int RunRender(int argc, char** argv);      // SoundTool.cpp
+int RunLint(int argc, char** argv);        // LintTool.cpp
 
 namespace {
 
@@ -24,6 +25,8 @@ const ToolCommand kCommands[] = {
     {"pack", "pack --form 0|1|2 [--utf8] IN OUT.scs", RunPack},
     // maincon.scs in any form -> its lines
     {"unpack", "unpack [--utf8] IN.scs OUT", RunUnpack},
+    // a script checked for what would go wrong when it runs
+    {"lint", "lint [--utf8] [--game DIR] SCRIPT", RunLint},
     // TrueType / OpenType font -> glyph file; glyph index of a two-byte code
     {"font", "font build FONT OUT.dat [--size N]  |  font index [HEX]", RunFont},
     // score text -> Standard MIDI File; a synthesized effect; a MIDI file as a ripped track

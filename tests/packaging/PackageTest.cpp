@@ -1,0 +1,187 @@
+// The Debian package, unpacked into a scratch root with dpkg -x: the install
+// tree's contents, the package's dependencies against what the programs
+// link, and the installed programs run from there (the demo played headless,
+// its script linted).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "platform/Encoding.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DebFile() {
+    for (const auto& entry : fs::directory_iterator(KADOR_DEB_DIR))
+        if (entry.path().extension() == ".deb") return entry.path().string();
+    return "";
+}
+
+RunResult Shell(const std::string& command) { return testsupport::Run("/bin/sh", {"-c", command}); }
+
+// The package unpacked into a fresh root.
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Deb = DebFile();
+        ASSERT_FALSE(Deb.empty()) << "no .deb in " << KADOR_DEB_DIR;
+        const RunResult r = testsupport::Run("/usr/bin/dpkg-deb", {"-x", Deb, Root.Path()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    }
+    std::string Usr(const std::string& path) const { return Root / ("usr/" + path); }
+    std::string Field(const std::string& name) const {
+        const RunResult r = testsupport::Run("/usr/bin/dpkg-deb", {"-f", Deb, name});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        return r.Out;
+    }
+    // Every file under folder, relative to it.
+    static std::set<std::string> Files(const std::string& folder) {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), folder).string());
+        return files;
+    }
+
+    std::string Deb;
+    TempDir Root;
+};
+
+TEST_F(PackageTest, InstallTreeHoldsProgramsDesktopEntryIconsAndManPages) {
+    for (const char* program : {"bin/kador", "bin/kador-tool"}) {
+        const fs::perms p = fs::status(Usr(program)).permissions();
+        EXPECT_NE(p & fs::perms::others_exec, fs::perms::none) << program;
+    }
+    const std::string desktop = ReadFile(Usr("share/applications/kador.desktop"));
+    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Kador\n", "\nName[ja]=カドール\n",
+                             "\nExec=kador %f\n", "\nIcon=kador\n", "\nCategories=Game;"})
+        EXPECT_NE(desktop.find(line), std::string::npos) << line << "\n" << desktop;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(ReadPngRgb(Usr("share/icons/hicolor/" + dim + "/apps/kador.png"), w, h, rgb)) << dim;
+        EXPECT_EQ(w, size);
+        EXPECT_EQ(h, size);
+    }
+    // The man pages name every option of the program and every tool command.
+    const std::string page6 = ReadFile(Usr("share/man/man6/kador.6"));
+    const std::string page1 = ReadFile(Usr("share/man/man1/kador-tool.1"));
+    ASSERT_FALSE(page6.empty());
+    ASSERT_FALSE(page1.empty());
+    const std::string help = testsupport::Run(Usr("bin/kador"), {"--help"}).Out;
+    const std::regex option("--([a-z-]+)");
+    int options = 0;
+    for (std::sregex_iterator m(help.begin(), help.end(), option), end; m != end; ++m, ++options) {
+        std::string roff = (*m)[1].str();
+        for (std::size_t at = roff.find('-'); at != std::string::npos; at = roff.find('-', at + 2))
+            roff.replace(at, 1, "\\-");
+        EXPECT_NE(page6.find("\\-\\-" + roff), std::string::npos) << (*m)[0].str();
+    }
+    EXPECT_GE(options, 8);
+    const std::string usage = testsupport::Run(Usr("bin/kador-tool"), {}).Err;
+    std::istringstream lines(usage);
+    int commands = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tool, command;
+        if (!(words >> tool >> command) || tool != "kador-tool") continue;
+        ++commands;
+        EXPECT_NE(page1.find("\"" + command), std::string::npos) << command;
+    }
+    EXPECT_GE(commands, 9);
+}
+
+TEST_F(PackageTest, DemoIsInstalledWithoutWhatRunsLeaveBehind) {
+    const std::set<std::string> files = Files(Usr("share/kador/demo"));
+    for (const char* name : {"maincon.scs", "gothic2.dat", "prof.dat", "Graphics/bg1.gsa", "Graphics/start01.sga",
+                             "music/search.mid", "music/click2.wav"})
+        EXPECT_EQ(files.count(name), 1u) << name;
+    const std::regex made(R"((maincon\.scs|gothic2\.dat|prof\.dat|Graphics/\w+\.(gsa|sga)|music/\w+\.(mid|wav)|)"
+                          R"(cd/track\d\d\.wav))");
+    for (const std::string& f : files) EXPECT_TRUE(std::regex_match(f, made)) << f;
+    // The gallery list as the source has it: nothing seen yet.
+    EXPECT_EQ(ReadFile(Usr("share/kador/demo/prof.dat")), ReadFile(SourceDir() + "/demo/prof.dat"));
+}
+
+TEST_F(PackageTest, DependsOnThePackagesOfEveryLinkedLibrary) {
+    const std::string depends = Field("Depends");
+    for (const char* package : {"libqt6widgets6", "libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libfluidsynth3",
+                                "libfreetype6", "libfontconfig1", "libpng16-16", "fonts-ipafont-gothic",
+                                "fonts-ipafont-mincho"})
+        EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
+    EXPECT_EQ(Field("Recommends"), "fluid-soundfont-gm\n");
+    std::set<std::string> listed;
+    std::istringstream items(depends);
+    for (std::string item; std::getline(items, item, ',');) {
+        item.erase(0, item.find_first_not_of(" \n"));
+        item.erase(item.find_last_not_of(" \n") + 1);
+        listed.insert(item);
+    }
+    // The package of every shared library the installed programs load.
+    for (const char* program : {"bin/kador", "bin/kador-tool"}) {
+        const RunResult needed = Shell("readelf -d '" + Usr(program) + "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'");
+        ASSERT_EQ(needed.ExitCode, 0);
+        std::istringstream sonames(needed.Out);
+        int count = 0;
+        for (std::string soname; std::getline(sonames, soname); ++count) {
+            // The package of this machine's architecture that holds the library.
+            const RunResult owner = Shell("dpkg -S '*/" + soname + "' 2>/dev/null | grep \"^[^:]*:$(dpkg "
+                                          "--print-architecture): \" | sed 's/:.*//' | head -1");
+            ASSERT_FALSE(owner.Out.empty()) << soname << " belongs to no package";
+            const std::string package = owner.Out.substr(0, owner.Out.find('\n'));
+            EXPECT_EQ(listed.count(package), 1u) << program << " links " << soname << " of " << package;
+        }
+        EXPECT_GT(count, 3) << program;
+    }
+}
+
+TEST_F(PackageTest, InstalledDemoPlaysHeadlessFromTheScratchRoot) {
+    TempDir saves;
+    const std::set<std::string> before = Files(Usr("share/kador/demo"));
+    WriteFile(saves / "in.txt", "click 300 130\nclick 300 150\nclick\nclick\n");
+    const std::string demo = fs::canonical(Usr("share/kador/demo")).string() + "/";
+    // No game folder and no "maincon.scs" beside the program: the installed demo.
+    const RunResult installed =
+        testsupport::Run(Usr("bin/kador"), {"--headless", "--fast", "--input", saves / "in.txt", "--trace", saves / "trace.txt",
+                               "--screenshot", saves / "shot.png", "--save-dir", saves / "slots"},
+            {"XDG_RUNTIME_DIR=" + saves.Path()});
+    EXPECT_EQ(installed.ExitCode, 0) << installed.Err;
+    EXPECT_NE(installed.Err.find("playing the demo game installed in " + demo), std::string::npos) << installed.Err;
+    const std::string trace = ReadFile(saves / "trace.txt");
+    EXPECT_NE(trace.find(Utf8ToSjis("高橋太郎は、見知らぬ丘の上で目を覚ました。")), std::string::npos);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    EXPECT_TRUE(ReadPngRgb(saves / "shot.png", w, h, rgb));
+    EXPECT_EQ(w, 640);
+    // The run wrote into its save folder, never into the installed demo.
+    EXPECT_EQ(Files(Usr("share/kador/demo")), before);
+    // The installed tool finds the installed demo's script clean.
+    const RunResult lint = testsupport::Run(Usr("bin/kador-tool"), {"lint", Usr("share/kador/demo/maincon.scs")});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Out << lint.Err;
+}
+
+TEST_F(PackageTest, GameBesideTheProgramComesBeforeTheDemoAndNoneIsReported) {
+    TempDir run;
+    const std::vector<std::string> args = {"--headless", "--fast", "--trace", run / "trace.txt"};
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run.Path()};
+    // A game of its own beside the installed program is played, not the demo.
+    WriteFile(Usr("bin/maincon.scs"), ScriptText({"#cls", "#END"}));
+    RunResult r = testsupport::Run(Usr("bin/kador"), args, env);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("demo"), std::string::npos) << r.Err;
+    EXPECT_NE(ReadFile(run / "trace.txt").find("#END"), std::string::npos);
+    // Neither a game nor the demo: the missing script is reported.
+    fs::remove(Usr("bin/maincon.scs"));
+    fs::remove_all(Usr("share/kador"));
+    r = testsupport::Run(Usr("bin/kador"), args, env);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("maincon.scsがありません。"), std::string::npos) << r.Err;
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// kador-tool lint on small scripts, each showing one fault, packed by our
+// own pack command into a fixture game folder; and a clean script that uses
+// every construct the checks look at without a fault.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+using testsupport::RunResult;
+using testsupport::RunTool;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// A game folder holding a picture, a click map, a piece and one sound effect,
+// under names whose letter case differs from the scripts'.
+class LintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::mkdir((Game / "Graphics").c_str(), 0700);
+        ::mkdir((Game / "music").c_str(), 0700);
+        WriteFile(Game / "Graphics/BG.GSA", "picture");
+        WriteFile(Game / "Graphics/Map.bmp", "map");
+        WriteFile(Game / "music/Theme.MID", "piece");
+        WriteFile(Game / "music/CLICK2.wav", "effect");
+    }
+
+    // The lines (UTF-8) packed into the game's "maincon.scs" in the given
+    // form, then linted.
+    RunResult Lint(const std::vector<std::string>& lines, int form = 0) {
+        std::string source;
+        for (const std::string& l : lines) source += l + "\n";
+        WriteFile(Game / "story.txt", source);
+        const RunResult pack =
+            RunTool({"pack", "--form", std::to_string(form), "--utf8", Game / "story.txt", Game / "maincon.scs"});
+        if (pack.ExitCode != 0) {
+            ADD_FAILURE() << pack.Err;
+            return pack;
+        }
+        return RunTool({"lint", Game / "maincon.scs"});
+    }
+
+    TempDir Game;
+};
+
+// Every construct the checks follow, used as the player expects: no finding.
+const std::vector<std::string> kCleanScript = {
+    "#init",
+    "#int count",
+    "#int region",
+    "#int clicked",
+    "#text frame on",
+    "#graphic draw 4 \"bg.gsa\"",
+    "#graphic layer 4 0 \"Bg.gsa\" - 20 0",
+    "#graphic effect 0, 4, 3, count + 1",
+    "#music load \"theme.mid\"",
+    "#music on",
+    "#music effect 0",
+    "$$まんなかの行",
+    "ふつうの行です。",
+    "",
+    "#print \"もう一行。\"",
+    "%",
+    "#mode on",
+    "This block never runs, so its half-width text does not matter.",
+    "#goto nowhere",
+    "#mode off",
+    "#menu walk",
+    "#item 0",
+    "#break menu",
+    "#item \"町へ\"",
+    "#case 1",
+    "#count = count + 1",
+    "#default",
+    "#gosub sub",
+    "#itemif walk01 and cleargame \"海へ\"",
+    "#if cgall = 1 gosub sub",
+    "#break menu",
+    "#itemif count > 3",
+    "#break menu",
+    "#endmenu",
+    "#key sense clicked",
+    "#graphic map \"map.bmp\" region",
+    "#if region = 1",
+    "#goto done",
+    "#elseif region = 2",
+    "#count = 0",
+    "#else",
+    "#count = 1",
+    "#endif",
+    "#:done",
+    "#game clear",
+    "#END",
+    "#:sub",
+    "#if count > 1",
+    "#return",
+    "#else",
+    "#goto back",
+    "#endif",
+    "#:back",
+    "#return",
+};
+
+TEST_F(LintTest, CleanScriptHasNoFindingInAnyForm) {
+    for (int form : {0, 1, 2}) {
+        const RunResult r = Lint(kCleanScript, form);
+        EXPECT_EQ(r.ExitCode, 0) << "form " << form << "\n" << r.Out << r.Err;
+        EXPECT_EQ(r.Out, "") << "form " << form;
+    }
+}
+
+struct Case {
+    const char* Name;
+    std::vector<std::string> Lines;
+    int Line;              // where the finding is reported
+    const char* Expected;  // part of its message
+};
+
+std::string Repeat(const std::string& text, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
+std::vector<std::string> Many(const std::string& prefix, int n, const std::string& suffix = "") {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(prefix + std::to_string(i) + suffix);
+    return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> ManyMenus(int n) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) {
+        lines.push_back("#menu m" + std::to_string(i));
+        lines.push_back("#item \"はい\"");
+        lines.push_back("#endmenu");
+    }
+    return lines;
+}
+
+const std::vector<Case> kCases = {
+    {"goto to a missing label", {"#goto nowhere"}, 1, "goto to the missing label \"nowhere\""},
+    {"gosub to a missing label", {"#cls", "#gosub nowhere"}, 2, "gosub to the missing label \"nowhere\""},
+    {"one-line if to a missing label", {"#int a", "#if a = 1 goto nowhere"}, 2, "goto to the missing label"},
+    {"label defined twice", {"#:here", "#cls", "#:HERE"}, 3, "\"HERE\" is defined twice (first at line 1)"},
+    {"endif without if", {"#cls", "#endif"}, 2, "endif without an if"},
+    {"else without if", {"#else"}, 1, "else without an if"},
+    {"if without endif", {"#int a", "#if a = 1", "#cls"}, 2, "if without an endif"},
+    {"menu without endmenu", {"#cls", "#menu m", "#item \"はい\""}, 2, "a menu without an endmenu"},
+    {"endmenu without menu", {"#endmenu"}, 1, "endmenu without a menu"},
+    {"item outside a menu", {"#item \"はい\""}, 1, "item outside a menu"},
+    {"menu inside a menu", {"#menu a", "#item \"はい\"", "#menu b", "#item \"いいえ\"", "#endmenu"}, 3,
+     "a menu inside the menu of line 1"},
+    {"cancel item after other items", {"#menu a", "#item \"はい\"", "#item 0", "#endmenu"}, 3,
+     "the cancel item (item 0) after other items"},
+    {"subroutine running off the end", {"#gosub sub", "#END", "#:sub", "海です。"}, 1,
+     "the subroutine \"sub\" can run to the end of the script without a return"},
+    {"subroutine returning on one branch only",
+     {"#int a", "#gosub sub", "#END", "#:sub", "#if a = 1", "#return", "#endif"}, 2, "without a return"},
+    {"subroutine whose goto leads off the end",
+     {"#int a", "#if a = 0 gosub sub", "#END", "#:sub", "#goto away", "#return", "#:away", "#cls"}, 2,
+     "without a return"},
+    {"subroutine whose menu item runs off the end",
+     {"#gosub sub", "#END", "#:sub", "#menu m", "#item \"はい\"", "#return", "#item \"いいえ\"", "#break menu",
+      "#endmenu"},
+     1, "without a return"},
+    {"assignment to an undeclared variable", {"#count = 1"}, 1,
+     "\"count\" is not a declared variable: the assigned value is lost"},
+    {"undeclared variable in a condition", {"#int a", "#if a = b", "#endif"}, 2, "\"b\" is not a declared variable"},
+    {"declaration the pre-scan does not see", {"#Int a", "#a = 1"}, 2, "\"a\" is not a declared variable"},
+    {"undeclared variable of a click wait", {"#key sense pressed"}, 1, "\"pressed\" is not a declared variable"},
+    {"missing picture", {"#graphic draw 4 \"nothere.gsa\""}, 1, "no file \"nothere.gsa\""},
+    {"missing overlay picture", {"#graphic layer 4 0 \"girl.gsa\" 0 0"}, 1, "no file \"girl.gsa\""},
+    {"missing click map", {"#int r", "#graphic map \"nomap.bmp\" r"}, 2, "no file \"nomap.bmp\""},
+    {"missing music", {"#music load \"sea.mid\""}, 1, "no file \"sea.mid\""},
+    {"missing sound effect", {"#music effect 8"}, 1, "no file \"Knock1.wav\""},
+    {"picture outside the game folder", {"#graphic draw 4 \"../bg.gsa\""}, 1, "leaves the Graphics folder"},
+    {"half-width story text", {"#cls", "全角とA"}, 2, "a half-width character \"A\" in the story text"},
+    {"half-width item text", {"#menu m", "#item \"Yes\"", "#endmenu"}, 2, "half-width character \"Y\" in the item text"},
+    {"half-width printed text", {"#print \"OK\""}, 1, "half-width character \"O\" in the story text"},
+    {"text line over the cut length", {"#cls", Repeat("あ", 70)}, 2, "a text line of 140 bytes: the player shows the first 127"},
+    {"unknown statement", {"#graphic fade 0"}, 1, "not a statement the player knows"},
+    {"more variables than the table holds", Many("#int v", 501), 501, "more than 500 variables"},
+    {"more labels than the table holds", Many("#:l", 501), 501, "more than 500 labels"},
+    {"more menus than the table holds", ManyMenus(101), 301, "more than 100 menus"},
+    {"more items than a menu holds", Concat(Concat({"#menu m"}, Many("#item \"", 11, "\"")), {"#endmenu"}), 12,
+     "more than 10 items"},
+    {"variable name over the table's length", {"#int " + std::string(40, 'v')}, 1, "a variable name over 39 characters"},
+    {"more tokens than a statement holds", {"#int a", "#a = 1" + Repeat(" + 1", 20)}, 2, "more than 40 tokens"},
+};
+
+TEST_F(LintTest, EachFaultIsReportedAtItsLine) {
+    for (const Case& c : kCases) {
+        const RunResult r = Lint(c.Lines);
+        EXPECT_EQ(r.ExitCode, 1) << c.Name << "\n" << r.Out << r.Err;
+        const std::string where = "maincon.scs:" + std::to_string(c.Line) + ": ";
+        const std::size_t at = r.Out.find(where);
+        ASSERT_NE(at, std::string::npos) << c.Name << "\n" << r.Out;
+        EXPECT_NE(r.Out.find(c.Expected, at), std::string::npos) << c.Name << "\n" << r.Out;
+    }
+}
+
+TEST_F(LintTest, FindingNamesTheStatementAsWrittenInEveryForm) {
+    const std::vector<std::string> lines = {"#cls", "  #  goto   nowhere   ; 行き先なし", "ここでAです。"};
+    for (int form : {0, 1, 2}) {
+        const RunResult r = Lint(lines, form);
+        EXPECT_EQ(r.ExitCode, 1) << form;
+        EXPECT_NE(r.Out.find(":2: goto to the missing label \"nowhere\": the player goes on with the next line:   "
+                             "#  goto   nowhere   ; 行き先なし\n"),
+                  std::string::npos)
+            << form << "\n" << r.Out;
+        EXPECT_NE(r.Out.find(":3: a half-width character \"A\""), std::string::npos) << form << "\n" << r.Out;
+        EXPECT_NE(r.Err.find("2 findings"), std::string::npos) << r.Err;
+    }
+}
+
+TEST_F(LintTest, PlainScriptWithLineFeedsOnly) {
+    // The player cuts CR LF only: an LF alone stays in the statement.
+    WriteFile(Game / "maincon.scs", "#goto there\n#:there\n");
+    const RunResult r = RunTool({"lint", Game / "maincon.scs"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Out.find("maincon.scs:1: lines end in LF alone"), std::string::npos) << r.Out;
+}
+
+TEST_F(LintTest, UsageErrors) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"lint"}, {"lint", "a.scs", "b.scs"}, {"lint", "--strange", "a.scs"}, {"lint", Game / "none.scs"}}) {
+        const RunResult r = RunTool(args);
+        EXPECT_EQ(r.ExitCode, 2) << args.back() << "\n" << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+}
+
+TEST_F(LintTest, GameFolderAndUtf8Source) {
+    // A UTF-8 source with LF line ends, linted against a game folder elsewhere.
+    WriteFile(Game / "story.txt", "#graphic draw 4 \"bg.gsa\"\nはじまり。\n#music load \"none.mid\"\n");
+    TempDir other;
+    const RunResult r = RunTool({"lint", "--utf8", "--game", Game.Path(), Game / "story.txt"});
+    EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+    EXPECT_EQ(r.Out.find(":1:"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("story.txt:3: no file \"none.mid\""), std::string::npos) << r.Out;
+    WriteFile(other / "story.txt", "#graphic draw 4 \"bg.gsa\"\n");
+    const RunResult missing = RunTool({"lint", "--utf8", other / "story.txt"});
+    EXPECT_NE(missing.Out.find("story.txt:1: no file \"bg.gsa\""), std::string::npos) << missing.Out;
+}
+
+}  // namespace
