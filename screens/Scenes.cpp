@@ -49,7 +49,11 @@ void ScaleCopy(const TRect& s, const TBitmap& src, TBitmap& dst, const TRect& d)
             const int sx = static_cast<int>((k + 1) * rsw / rdw);
             const int x = d.Left + k, fromX = s.Left + sx;
             if (sx >= sw || x < 0 || x >= dst.Width() || fromX < 0 || fromX >= src.Width()) continue;
-            std::memcpy(out + 3 * x, in + 3 * fromX, 3);
+            std::uint8_t* to = out + 3 * x;
+            const std::uint8_t* from = in + 3 * fromX;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
     }
 }
@@ -108,10 +112,10 @@ void PlayCallScene(Screen& screen) {
                 const std::uint8_t* fig = &colour[static_cast<std::size_t>(r * kWidth * 3)];
                 const std::uint8_t* alpha = &opacity[static_cast<std::size_t>(r * kWidth)];
                 for (int x = 0; x < kWidth; ++x) {
-                    const std::uint8_t a = alpha[x];
+                    const unsigned a = alpha[x];
                     for (int c = 0; c < 3; ++c) {
                         std::uint8_t& v = line[3 * x + c];
-                        v = static_cast<std::uint8_t>(BGraphic::MulTable[a][fig[3 * x + c]] + BGraphic::MulTable[255 - a][v]);
+                        v = static_cast<std::uint8_t>(BGraphic::Mul(a, fig[3 * x + c]) + BGraphic::Mul(255 - a, v));
                     }
                 }
             }

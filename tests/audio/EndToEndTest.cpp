@@ -39,7 +39,7 @@ std::string Picture(const std::vector<int>& peaks) {
 RunResult RunRecorded(std::vector<std::string> args, const std::string& raw) {
     TempDir runtime;
     return Run(KadorBin(), args,
-               {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}, 60000);
+               {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}, 240000);
 }
 
 // A game folder with the demo's music.

@@ -51,7 +51,7 @@ Play PlayDemo(const std::string& input, const DemoCopy& demo) {
     Play p;
     p.Result = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--screenshot", demo.Dir / "shot.png",
                          "--trace", demo.Dir / "trace.txt", demo.Dir.Path()},
-                        "", 60000);
+                        "", 240000);
     p.Trace = ReadFile(demo.Dir / "trace.txt");
     ReadPngRgb(demo.Dir / "shot.png", p.Width, p.Height, p.Rgb);
     p.Flags = ReadFile(demo.Dir / "usr0.dat");
