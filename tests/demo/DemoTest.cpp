@@ -174,3 +174,32 @@ TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     EXPECT_EQ(loaded.Flags.substr(0, 16), saved.Flags.substr(0, 16));
     EXPECT_EQ(loaded.Flags.substr(20), saved.Flags.substr(20));
 }
+
+// The demo from its title menu: the hero named in the name entry, a new
+// game saved on its first page, the program quit from the title, started
+// again and the game loaded from the load screen: the names come back with
+// the page.
+TEST(Demo, NamesTypedAtTheTitleLiveOnThroughASaveAndALoad) {
+    DemoCopy demo;
+    const std::string bs = "key backspace\n";
+    const std::string naming = "click 300 200\n" + bs + bs + bs + bs + "type やまだ\nkey tab\n" + bs + bs + bs +
+                               "type はなこ\nkey tab\n" + bs + bs + "type 山田\nkey tab\n" + bs + bs +
+                               "type 花子\nmove 300 360\nclick 300 360\n";
+    const Play named = PlayDemo(naming + kNewGame + "menu Save2\n", demo);
+    ASSERT_EQ(named.Result.ExitCode, 0) << named.Result.Err;
+    const std::string slot = ReadFile(demo.Dir / "KADOR2.usr");
+    ASSERT_GT(slot.size(), 108u) << named.Result.Err;
+    EXPECT_EQ(std::string(slot.c_str() + 12), Utf8ToSjis("やまだ"));
+    EXPECT_EQ(std::string(slot.c_str() + 12 + 48), Utf8ToSjis("花子"));
+    EXPECT_EQ(std::string(slot.c_str() + 12 + 64), Utf8ToSjis("は、な、こ"));
+
+    // Quit from the title, then start again and load slot 2 (its first
+    // column's second button), and save it once more as slot 3.
+    ASSERT_EQ(PlayDemo("move 300 350\nclick 300 350\n", demo).Result.ExitCode, 0);
+    const Play loaded = PlayDemo(kLoadScreen + "move 100 215\nclick 100 215\nmenu Save3\n", demo);
+    ASSERT_EQ(loaded.Result.ExitCode, 0) << loaded.Result.Err;
+    EXPECT_TRUE(loaded.Ran("高橋太郎は、見知らぬ丘の上で目を覚ました。"));
+    const std::string again = ReadFile(demo.Dir / "KADOR3.usr");
+    ASSERT_GT(again.size(), 108u) << loaded.Result.Err;
+    EXPECT_EQ(again.substr(12, 96), slot.substr(12, 96));
+}
