@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/Internal.h"
 #include "platform/Menu.h"
 
@@ -184,6 +186,7 @@ struct TForm::Impl {
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
     bool Smooth = false;
+    bool Integer = false;  // whole-number scaling, centred
     int Scale = 1;
     TForm::RepaintLog* Log = nullptr;
 
@@ -279,6 +282,10 @@ protected:
         if (vk == 0) return QWidget::keyPressEvent(e);
         P->Owner->FormKeyDown(vk, Shift(e->modifiers(), Qt::NoButton));
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange) P->Owner->FormActivate(isActiveWindow());
+        QWidget::changeEvent(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         bool can = true;
         P->Owner->FormCloseQuery(can);
@@ -305,6 +312,10 @@ QRect TForm::Impl::Target() const {
     int cw = Window.Width(), ch = Window.Height();
     int ww = Widget->width(), wh = Widget->height();
     if (cw <= 0 || ch <= 0 || ww <= 0 || wh <= 0) return QRect(0, 0, ww, wh);
+    if (Integer) {
+        const int n = std::min(ww / cw, wh / ch);
+        if (n >= 1) return QRect((ww - cw * n) / 2, (wh - ch * n) / 2, cw * n, ch * n);
+    }
     int tw = ww, th = static_cast<int>(static_cast<long long>(ww) * ch / cw);
     if (th > wh) {
         th = wh;
@@ -451,7 +462,9 @@ void TForm::SetClientSize(int w, int h) {
     P->Window.SetSize(w, h);
     P->Window.Canvas.Brush.Color = Color;
     P->Window.Canvas.FillRect(TRect{0, 0, w, h});
-    P->Widget->resize(w * P->Scale, h * P->Scale);
+    // A full-screen window keeps the monitor's size; the canvas is scaled into it.
+    if (!P->Widget->isFullScreen()) P->Widget->resize(w * P->Scale, h * P->Scale);
+    P->Widget->update();
 }
 
 int TForm::ClientWidth() const { return P->Window.Width(); }
@@ -459,8 +472,17 @@ int TForm::ClientHeight() const { return P->Window.Height(); }
 
 void TForm::SetScale(int n) {
     P->Scale = std::max(1, n);
-    P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
+    if (!P->Widget->isFullScreen()) P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
 }
+
+int TForm::WindowWidth() const { return P->Widget->width(); }
+int TForm::WindowHeight() const { return P->Widget->height(); }
+
+void TForm::SetWindowSize(int w, int h) {
+    if (w > 0 && h > 0 && !P->Widget->isFullScreen()) P->Widget->resize(w, h);
+}
+
+bool TForm::FullScreen() const { return P->Widget->isFullScreen(); }
 
 void TForm::CenterOnScreen() {
     QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
@@ -490,8 +512,19 @@ TFormStyle TForm::FormStyle() const {
 }
 
 void TForm::SetWindowState(TWindowState s) {
-    if (s == TWindowState::wsMaximized) P->Widget->showFullScreen();
-    else if (P->Widget->isFullScreen()) P->Widget->showNormal();
+    QWidget* w = P->Widget;
+    if (s == TWindowState::wsMaximized) {
+        w->showFullScreen();
+        // Without a window manager to honour the request, the window itself
+        // takes its monitor's size.
+        if (QScreen* screen = w->screen()) {
+            const QRect g = screen->geometry();
+            if (w->geometry() != g) w->setGeometry(g);
+        }
+    } else if (w->isFullScreen()) {
+        w->showNormal();
+    }
+    w->update();
 }
 
 int TForm::ScreenBitsPerPixel() const {
@@ -523,11 +556,19 @@ void TForm::FlushPaint() {
     else if (!P->Requested.isEmpty()) P->Widget->repaint(P->Requested);
 }
 
-void TForm::SetSmoothScaling(bool on) {
-    if (P->Smooth == on) return;
-    P->Smooth = on;
+void TForm::SetSmoothScaling(bool on) { SetScaleFilter(on ? TScaleFilter::sfSmooth : TScaleFilter::sfNearest); }
+
+void TForm::SetScaleFilter(TScaleFilter f) {
+    const bool smooth = f == TScaleFilter::sfSmooth, whole = f == TScaleFilter::sfInteger;
+    if (P->Smooth == smooth && P->Integer == whole) return;
+    P->Smooth = smooth;
+    P->Integer = whole;
     P->Lines.clear();
     P->Widget->update();
+}
+
+TScaleFilter TForm::ScaleFilter() const {
+    return P->Integer ? TScaleFilter::sfInteger : P->Smooth ? TScaleFilter::sfSmooth : TScaleFilter::sfNearest;
 }
 
 void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
@@ -548,10 +589,32 @@ void TForm::GrabWindow(TBitmap& out) {
     }
 }
 
+namespace {
+
+bool WritePng(const char* path, const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    return WriteFileAtomic(path, png.constData(), static_cast<std::size_t>(png.size()));
+}
+
+}  // namespace
+
+bool TForm::SaveWindowGrab(const char* path) {
+    return WritePng(path, P->Widget->grab().toImage().convertToFormat(QImage::Format_RGB888));
+}
+
 bool TForm::SaveScreenshot(const char* path) const {
+    return SaveScreenshot(path, TRect{0, 0, P->Window.Width(), P->Window.Height()});
+}
+
+bool TForm::SaveScreenshot(const char* path, const TRect& area) const {
     const TBitmap& b = P->Window;
-    QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
-    return img.mirrored(false, true).convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(path), "PNG");
+    const QRect r = QRect(area.Left, area.Top, area.Width(), area.Height()).intersected(QRect(0, 0, b.Width(), b.Height()));
+    if (r.isEmpty()) return false;
+    // The bitmap's lines run bottom-up in memory.
+    const QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
+    return WritePng(path, img.mirrored(false, true).copy(r).convertToFormat(QImage::Format_RGB888));
 }
 
 void TForm::SendMouse(MouseAction action, TMouseButton button, int x, int y) {
