@@ -174,3 +174,13 @@ TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     EXPECT_EQ(loaded.Flags.substr(0, 16), saved.Flags.substr(0, 16));
     EXPECT_EQ(loaded.Flags.substr(20), saved.Flags.substr(20));
 }
+
+// The demo's help page is what the help item opens.
+TEST(Demo, TheHelpItemOpensTheDemosHelpPage) {
+    DemoCopy demo;
+    fs::copy_file(fs::path(KADOR_DEMO_DIR) / "Pelvan.html", demo.Dir / "Pelvan.html");
+    Play p = PlayDemo(kNewGame + "menu help\n", demo);
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_NE(p.Result.Err.find("help: " + (demo.Dir / "Pelvan.html") + "\n"), std::string::npos) << p.Result.Err;
+    EXPECT_NE(ReadFile(demo.Dir / "Pelvan.html").find("<h1>カドール デモ</h1>"), std::string::npos);
+}
