@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/Edit.h"
 #include "platform/Form.h"
 #include "platform/Internal.h"
 
@@ -95,4 +97,27 @@ TEST(FormScaling, FullScreenTakesTheMonitorAndComesBack) {
     Settle();
     EXPECT_FALSE(form.FullScreen());
     EXPECT_EQ(form.WindowWidth(), 640);
+}
+
+// An edit box keeps its place on the picture when the window is resized or
+// goes full screen.
+TEST(FormScaling, AnEditBoxFollowsTheScaledPicture) {
+    RecordingForm form;
+    form.Show();
+    Settle();
+    TEdit edit(form);
+    edit.SetBounds(100, 50, 200, 30);
+    edit.SetVisible(true);
+    auto* box = static_cast<QWidget*>(platform_internal::FormWidgetOf(form))->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->geometry(), QRect(100, 50, 200, 30));
+    form.SetWindowSize(1280, 960);
+    Settle();
+    EXPECT_EQ(box->geometry(), QRect(200, 100, 400, 60));
+    form.SetWindowState(TWindowState::wsMaximized);
+    Settle();
+    const double scale = static_cast<double>(form.WindowWidth()) / 640;
+    const int top = static_cast<int>((form.WindowHeight() - 480 * scale) / 2);
+    EXPECT_NEAR(box->geometry().left(), 100 * scale, 1);
+    EXPECT_NEAR(box->geometry().top(), top + 50 * scale, 1);
 }
