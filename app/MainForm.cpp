@@ -207,10 +207,11 @@ void TMainForm::res1Click() {
     }
     Screen->OffsetX = Screen->OffsetY = 0;
     MessageWindow->SetDisplayOffset(0, 0);
-    if (ClientWidth() != kScreenWidth || ClientHeight() != kScreenHeight) SetClientSize(kScreenWidth, kScreenHeight);
     SetBorderStyle(TBorderStyle::bsNone);
     SetFormStyle(TFormStyle::fsStayOnTop);
+    // Full screen first: the canvas then changes inside the monitor-sized window.
     TForm::SetWindowState(TWindowState::wsMaximized);
+    if (ClientWidth() != kScreenWidth || ClientHeight() != kScreenHeight) SetClientSize(kScreenWidth, kScreenHeight);
     DisplayChanged = 1;
     ChosenDisplay = 1;
     res1->Checked = true;
@@ -230,11 +231,11 @@ void TMainForm::res2Click() {
     Screen->OffsetX = kHalfScreenLeft;
     Screen->OffsetY = kHalfScreenTop;
     MessageWindow->SetDisplayOffset(kHalfScreenLeft, kHalfScreenTop);
-    if (ClientWidth() != kHalfScreenWidth || ClientHeight() != kHalfScreenHeight)
-        SetClientSize(kHalfScreenWidth, kHalfScreenHeight);
     SetBorderStyle(TBorderStyle::bsNone);
     SetFormStyle(TFormStyle::fsStayOnTop);
     TForm::SetWindowState(TWindowState::wsMaximized);
+    if (ClientWidth() != kHalfScreenWidth || ClientHeight() != kHalfScreenHeight)
+        SetClientSize(kHalfScreenWidth, kHalfScreenHeight);
     DisplayChanged = 1;
     ChosenDisplay = 2;
     res2->Checked = true;

@@ -115,8 +115,12 @@ void TMainForm::BuildPopupMenu() {
     help->OnClick = [this] {
         if (res1->Checked || res2->Checked) RestoreDisplayMode();
         // The help file's readable twin beside it, opened by the desktop.
-        if (Application && !Application->HelpFile.empty() && !Application->HelpCommand(3, 0))
+        if (!Application || Application->HelpFile.empty()) return;
+        const std::string document = Application->HelpDocument();
+        if (document.empty())
             ShowMessage(Application->HelpLookedFor() + "（.htm、.pdf、.txt）というファイルがありません。");
+        else if (!Application->HelpCommand(3, 0))
+            ShowMessage(document + "を開けません。xdg-open が要ります。");
     };
     SQuit->OnClick = [this] {
         if (TitleMenuActive) {

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -187,6 +188,11 @@ struct TForm::Impl {
     bool InPaint = false;
     bool Smooth = false;
     bool Integer = false;  // whole-number scaling, centred
+    // The state last asked for. The desktop reports state changes later; a
+    // late report of an earlier request is overruled by the last one.
+    bool WantFullScreen = false;
+    int Reasserts = 0;
+    QRect LastNormal;  // the normal window's last place and size
     int Scale = 1;
     TForm::RepaintLog* Log = nullptr;
 
@@ -200,6 +206,8 @@ struct TForm::Impl {
     void ScaleArea(const QRect& r);
     // The window area that shows canvas rectangle r.
     QRect WidgetRect(const TRect& r) const;
+    // Puts the window back into the state last asked for.
+    void Reassert();
 };
 
 class FormWidget : public QWidget {
@@ -284,7 +292,19 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::ActivationChange) P->Owner->FormActivate(isActiveWindow());
+        if (e->type() == QEvent::WindowStateChange && isFullScreen() != P->WantFullScreen && P->Reasserts < 2) {
+            ++P->Reasserts;
+            QTimer::singleShot(0, this, [this] { P->Reassert(); });
+        }
         QWidget::changeEvent(e);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        KeepNormalGeometry();
+        QWidget::moveEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        KeepNormalGeometry();
+        QWidget::resizeEvent(e);
     }
     void closeEvent(QCloseEvent* e) override {
         bool can = true;
@@ -305,6 +325,9 @@ private:
         return TMouseButton::mbLeft;
     }
     QRect Target() const { return P->Target(); }
+    void KeepNormalGeometry() {
+        if (!P->WantFullScreen && !isFullScreen()) P->LastNormal = geometry();
+    }
     TForm::Impl* P;
 };
 
@@ -463,7 +486,7 @@ void TForm::SetClientSize(int w, int h) {
     P->Window.Canvas.Brush.Color = Color;
     P->Window.Canvas.FillRect(TRect{0, 0, w, h});
     // A full-screen window keeps the monitor's size; the canvas is scaled into it.
-    if (!P->Widget->isFullScreen()) P->Widget->resize(w * P->Scale, h * P->Scale);
+    if (!P->WantFullScreen) P->Widget->resize(w * P->Scale, h * P->Scale);
     P->Widget->update();
 }
 
@@ -472,14 +495,14 @@ int TForm::ClientHeight() const { return P->Window.Height(); }
 
 void TForm::SetScale(int n) {
     P->Scale = std::max(1, n);
-    if (!P->Widget->isFullScreen()) P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
+    if (!P->WantFullScreen) P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
 }
 
 int TForm::WindowWidth() const { return P->Widget->width(); }
 int TForm::WindowHeight() const { return P->Widget->height(); }
 
 void TForm::SetWindowSize(int w, int h) {
-    if (w > 0 && h > 0 && !P->Widget->isFullScreen()) P->Widget->resize(w, h);
+    if (w > 0 && h > 0 && !P->WantFullScreen) P->Widget->resize(w, h);
 }
 
 bool TForm::FullScreen() const { return P->Widget->isFullScreen(); }
@@ -512,17 +535,28 @@ TFormStyle TForm::FormStyle() const {
 }
 
 void TForm::SetWindowState(TWindowState s) {
-    QWidget* w = P->Widget;
-    if (s == TWindowState::wsMaximized) {
-        w->showFullScreen();
+    P->WantFullScreen = s == TWindowState::wsMaximized;
+    P->Reasserts = 0;
+    P->Reassert();
+}
+
+void TForm::Impl::Reassert() {
+    QWidget* w = Widget;
+    if (WantFullScreen) {
+        if (!w->isFullScreen()) w->showFullScreen();
         // Without a window manager to honour the request, the window itself
         // takes its monitor's size.
         if (QScreen* screen = w->screen()) {
             const QRect g = screen->geometry();
             if (w->geometry() != g) w->setGeometry(g);
         }
-    } else if (w->isFullScreen()) {
-        w->showNormal();
+    } else {
+        // Also when the window believes it is normal already: a report of an
+        // earlier full-screen request may still be on its way.
+        const bool late = w->isFullScreen() && Reasserts > 0;
+        w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+        if (w->isHidden()) w->show();
+        if (late && !LastNormal.isNull()) w->setGeometry(LastNormal);
     }
     w->update();
 }

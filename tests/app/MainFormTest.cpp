@@ -454,7 +454,11 @@ TEST(DisplayLifecycle, QuittingFromHalfScreenReturnsToTheWindowAndRemembersHalf)
     EXPECT_FALSE(form.res2->Checked);
     EXPECT_EQ(form.Screen->OffsetX, 0);
     EXPECT_EQ(form.ClientWidth(), 640);
+    // The desktop's late reports of the earlier switch change none of it.
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
     EXPECT_FALSE(form.FullScreen());
+    EXPECT_EQ(form.WindowWidth(), 640);
+    EXPECT_EQ(form.Left(), form.SavedLeft);
     EXPECT_EQ(form.RememberedWindow().Display, 2);
     TThread::FinishAll();
     form.DoDestroy();
