@@ -265,12 +265,8 @@ void TMainForm::RestoreDisplayMode() {
 }
 
 void TMainForm::ToggleFullScreen() {
-    if (FirstRes->Checked) {
-        res1Click();
-    } else {
-        RestoreDisplayMode();
-        ChosenDisplay = 0;
-    }
+    if (FirstRes->Checked) res1Click();
+    else RestoreDisplayMode();
 }
 
 TRect TMainForm::PictureRect() const {
@@ -278,7 +274,7 @@ TRect TMainForm::PictureRect() const {
 }
 
 std::string TMainForm::TakeScreenshot() {
-    const std::string path = NewScreenshotPath(ScreenshotFolder(ScreenshotDir.empty() ? SaveFolder : ScreenshotDir));
+    const std::string path = NewScreenshotPath(ScreenshotFolder(SaveFolder));
     if (!SaveScreenshot(path.c_str(), PictureRect())) {
         std::fprintf(stderr, "kador: cannot write the screenshot %s\n", path.c_str());
         return {};

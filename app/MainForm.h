@@ -82,8 +82,8 @@ public:
     void res2Click();
     // Alt+Enter, F11: between the normal window and full screen.
     void ToggleFullScreen();
-    // F12: the picture as a PNG file in ScreenshotDir (empty: the save
-    // folder); the path is said on standard error. Empty when not written.
+    // F12: the picture as a PNG file in $XDG_PICTURES_DIR/kador/ (else the
+    // save folder); the path is said on standard error. Empty when not written.
     std::string TakeScreenshot();
     // The picture's part of the window canvas.
     TRect PictureRect() const;
@@ -245,7 +245,6 @@ public:
     // the program's own return to the window at its end keeps it.
     std::int32_t ChosenDisplay = 0;
     bool MuteWhenInactive = false;
-    std::string ScreenshotDir;
 
     // ---- Input steps shared by the handlers --------------------------------------
     void PickChoice();    // the highlighted choice becomes the answer and is counted
