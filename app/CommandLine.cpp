@@ -12,7 +12,8 @@
 
 std::string UsageText() {
     return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE]\n"
-           "             [--soundfont FILE] [--save-dir DIR] [GAME_FOLDER]\n"
+           "             [--soundfont FILE] [--save-dir DIR] [--fullscreen]\n"
+           "             [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]\n"
            "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
@@ -21,7 +22,12 @@ std::string UsageText() {
            "                    program next waits for the reader; the program closes when\n"
            "                    they run out\n"
            "  --screenshot FILE the window's picture, saved as PNG when the program ends\n"
-           "  --scale N         window size: N times 640 x 480\n"
+           "  --scale N         window size: N times 640 x 480 (default: the size it had last)\n"
+           "  --scale-filter F  how a larger window shows the picture: smooth (filtered, the\n"
+           "                    default), nearest (pixels repeated) or integer (repeated a\n"
+           "                    whole number of times, with a black border)\n"
+           "  --fullscreen      start full screen (the display's mode is never changed)\n"
+           "  --mute-in-background  no sound while the window is not the active one\n"
            "  --trace FILE      write each script statement as it runs to FILE\n"
            "                    (its position in maincon.scs and its text)\n"
            "  --soundfont FILE  the soundfont (.sf2, .sf3) the MIDI music plays with; else\n"
@@ -62,6 +68,17 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
                 return false;
             }
             o.Scale = static_cast<int>(n);
+            o.ScaleGiven = true;
+        } else if (a == "--scale-filter") {
+            if (!value(o.ScaleFilter)) return false;
+            if (o.ScaleFilter != "nearest" && o.ScaleFilter != "smooth" && o.ScaleFilter != "integer") {
+                error = "--scale-filter needs nearest, smooth or integer";
+                return false;
+            }
+        } else if (a == "--fullscreen") {
+            o.FullScreen = true;
+        } else if (a == "--mute-in-background") {
+            o.MuteInBackground = true;
         } else if (a == "--trace") {
             if (!value(o.TraceFile)) return false;
         } else if (a == "--save-dir") {

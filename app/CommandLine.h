@@ -1,6 +1,7 @@
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
-//         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [GAME_FOLDER]
+//         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]
+//         [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]
 #pragma once
 #include <string>
 
@@ -10,6 +11,10 @@ struct ProgramOptions {
     std::string InputFile;    // scripted input
     std::string Screenshot;   // the window's picture at the end, as PNG
     int Scale = 1;            // window size = client size x Scale
+    bool ScaleGiven = false;  // --scale was given: the remembered window size is not used
+    std::string ScaleFilter = "smooth";  // nearest, smooth or integer
+    bool FullScreen = false;  // start full screen
+    bool MuteInBackground = false;  // silent while the window is not the active one
     std::string TraceFile;    // statement trace for game authors; empty: off
     std::string Soundfont;    // the MIDI music's soundfont; empty: searched for
     std::string GameFolder;   // empty: the executable's folder

@@ -80,6 +80,9 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
             std::size_t at = line.find("type") + 4;
             if (at < line.size() && line[at] == ' ') ++at;
             a.Text = line.substr(at);
+        } else if (verb == "grab") {
+            a.What = InputAction::Kind::Grab;
+            if (!(words >> a.Text)) return fail("grab needs a file");
         } else {
             return fail("unknown action \"" + verb + "\"");
         }
@@ -140,6 +143,10 @@ void InputPlayer::PerformNext() {
             break;
         case InputAction::Kind::Type:
             if (!Form.SendText(a.Text)) std::fprintf(stderr, "input line %d: no edit box has the focus\n", a.Line);
+            break;
+        case InputAction::Kind::Grab:
+            if (!Form.SaveWindowGrab(a.Text.c_str()))
+                std::fprintf(stderr, "input line %d: cannot write %s\n", a.Line, a.Text.c_str());
             break;
     }
 }

@@ -9,6 +9,8 @@
 //                 0-9, kp0-kp9 (keypad), a-z, f1-f12
 //   menu ITEM     pick a pop-up menu item by its component name (Save3)
 //   type TEXT     UTF-8 text into the focused edit box
+//   grab FILE     the window as it is shown (its size, scaled, with any
+//                 border) saved as PNG
 // Blank lines and lines starting with "#" are skipped.
 #pragma once
 #include <cstdint>
@@ -18,10 +20,10 @@
 class TMainForm;
 
 struct InputAction {
-    enum class Kind { Click, RightClick, Move, Key, Menu, Type } What = Kind::Click;
+    enum class Kind { Click, RightClick, Move, Key, Menu, Type, Grab } What = Kind::Click;
     int X = 320, Y = 240;
     std::uint16_t Key = 0;  // Windows virtual-key code
-    std::string Text;       // menu item name or typed text
+    std::string Text;       // menu item name, typed text or file
     int Line = 0;
 };
 

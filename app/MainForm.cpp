@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/MediaPlayer.h"
 #include "platform/Sjis.h"
 
 TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) {
@@ -191,19 +192,117 @@ void TMainForm::CheckMusicMenu(std::uint8_t source) {
     None->Checked = source != 0 && source != 1;
 }
 
+// ---- Display states ---------------------------------------------------------------------
+// Full and half screen are the window shown full screen on its monitor with
+// the canvas scaled into it; the desktop's mode never changes, so other
+// programs' windows never move and nothing of theirs is recorded.
+
+void TMainForm::res1Click() {
+    if (FullScreenMode == -1) return;
+    if (FirstRes->Checked) {
+        SavedLeft = Left();
+        SavedTop = Top();
+        SavedWidth = WindowWidth();
+        SavedHeight = WindowHeight();
+    }
+    Screen->OffsetX = Screen->OffsetY = 0;
+    MessageWindow->SetDisplayOffset(0, 0);
+    SetBorderStyle(TBorderStyle::bsNone);
+    SetFormStyle(TFormStyle::fsStayOnTop);
+    // Full screen first: the canvas then changes inside the monitor-sized window.
+    TForm::SetWindowState(TWindowState::wsMaximized);
+    if (ClientWidth() != kScreenWidth || ClientHeight() != kScreenHeight) SetClientSize(kScreenWidth, kScreenHeight);
+    DisplayChanged = 1;
+    ChosenDisplay = 1;
+    res1->Checked = true;
+    res2->Checked = false;
+    FirstRes->Checked = false;
+    Invalidate();
+}
+
+void TMainForm::res2Click() {
+    if (HalfScreenMode == -1) return;
+    if (FirstRes->Checked) {
+        SavedLeft = Left();
+        SavedTop = Top();
+        SavedWidth = WindowWidth();
+        SavedHeight = WindowHeight();
+    }
+    Screen->OffsetX = kHalfScreenLeft;
+    Screen->OffsetY = kHalfScreenTop;
+    MessageWindow->SetDisplayOffset(kHalfScreenLeft, kHalfScreenTop);
+    SetBorderStyle(TBorderStyle::bsNone);
+    SetFormStyle(TFormStyle::fsStayOnTop);
+    TForm::SetWindowState(TWindowState::wsMaximized);
+    if (ClientWidth() != kHalfScreenWidth || ClientHeight() != kHalfScreenHeight)
+        SetClientSize(kHalfScreenWidth, kHalfScreenHeight);
+    DisplayChanged = 1;
+    ChosenDisplay = 2;
+    res2->Checked = true;
+    res1->Checked = false;
+    FirstRes->Checked = false;
+    Invalidate();
+    // The canvas is the half screen's "display": not 800 wide, undone.
+    if (ClientWidth() != kHalfScreenWidth) RestoreDisplayMode();
+}
+
 void TMainForm::RestoreDisplayMode() {
     if (DisplayChanged != 1) return;
+    // The program's own return at its end is not the player's choice.
+    if (!QuitRequested) ChosenDisplay = 0;
     Screen->OffsetX = Screen->OffsetY = 0;
     MessageWindow->SetDisplayOffset(0, 0);
     TForm::SetWindowState(TWindowState::wsNormal);
     SetPosition(SavedLeft, SavedTop);
     SetBorderStyle(TBorderStyle::bsToolWindow);
     SetClientSize(kScreenWidth, kScreenHeight);
+    SetWindowSize(SavedWidth, SavedHeight);
     Invalidate();
     SetFormStyle(TFormStyle::fsNormal);
     res1->Checked = false;
     res2->Checked = false;
     FirstRes->Checked = true;
+}
+
+void TMainForm::ToggleFullScreen() {
+    if (FirstRes->Checked) res1Click();
+    else RestoreDisplayMode();
+}
+
+TRect TMainForm::PictureRect() const {
+    return TRect{Screen->OffsetX, Screen->OffsetY, Screen->OffsetX + kScreenWidth, Screen->OffsetY + kScreenHeight};
+}
+
+std::string TMainForm::TakeScreenshot() {
+    const std::string path = NewScreenshotPath(ScreenshotFolder(SaveFolder));
+    if (!SaveScreenshot(path.c_str(), PictureRect())) {
+        std::fprintf(stderr, "kador: cannot write the screenshot %s\n", path.c_str());
+        return {};
+    }
+    std::fprintf(stderr, "kador: screenshot saved to %s\n", path.c_str());
+    return path;
+}
+
+void TMainForm::FormActivate(bool active) {
+    if (MuteWhenInactive) SetOutputMuted(!active);
+}
+
+WindowSettings TMainForm::RememberedWindow() const {
+    WindowSettings s;
+    const bool normal = FirstRes->Checked;
+    s.Width = normal ? WindowWidth() : SavedWidth;
+    s.Height = normal ? WindowHeight() : SavedHeight;
+    s.Display = ChosenDisplay;
+    return s;
+}
+
+void TMainForm::ApplyWindowSettings(const WindowSettings& s, bool keepSize) {
+    if (!keepSize && s.Width > 0 && s.Height > 0) {
+        SetWindowSize(s.Width, s.Height);
+        CenterOnScreen();
+    }
+    if (s.Display == 1) res1Click();
+    else if (s.Display == 2) res2Click();
 }
 
 void TMainForm::ShowErrorBox(const char* text) {

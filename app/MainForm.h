@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/WindowSettings.h"
 #include "audio/Music.h"
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
@@ -47,6 +48,7 @@ public:
     void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) override;
     void FormMouseMove(TShiftState shift, int X, int Y) override;
     void FormKeyDown(WORD& Key, TShiftState shift) override;
+    void FormActivate(bool active) override;
     // The pop-up opens only for a right click pressed in the same wait.
     bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
     void FormClose() override {}
@@ -74,6 +76,20 @@ public:
     // A volume restore still pending is done now (the title menu's end).
     void RestoreVolumeNow() { Audio.RestoreVolumeNow(); }
     void RestoreDisplayMode();
+    // The display items: the picture full screen, the 800 x 600 canvas full
+    // screen (the picture at (80, 60)); neither changes the display's mode.
+    void res1Click();
+    void res2Click();
+    // Alt+Enter, F11: between the normal window and full screen.
+    void ToggleFullScreen();
+    // F12: the picture as a PNG file in $XDG_PICTURES_DIR/kador/ (else the
+    // save folder); the path is said on standard error. Empty when not written.
+    std::string TakeScreenshot();
+    // The picture's part of the window canvas.
+    TRect PictureRect() const;
+    // What the next run starts with; applying it needs FormCreate done.
+    WindowSettings RememberedWindow() const;
+    void ApplyWindowSettings(const WindowSettings& settings, bool keepSize);
 
     TMyGraphic& ScreenImage() { return Screen->ScreenImage(); }
     // Copies r of picture to the window: the one way anything reaches it.
@@ -223,6 +239,12 @@ public:
     std::int32_t SavedLeft = 0, SavedTop = 0;
     std::uint8_t DisplayChanged = 0;
     std::int32_t SavedWindowCount = 0;
+    // The normal window's size when it was left (it may have been resized).
+    std::int32_t SavedWidth = 0, SavedHeight = 0;
+    // The display state the player chose last (0 normal, 1 full, 2 half):
+    // the program's own return to the window at its end keeps it.
+    std::int32_t ChosenDisplay = 0;
+    bool MuteWhenInactive = false;
 
     // ---- Input steps shared by the handlers --------------------------------------
     void PickChoice();    // the highlighted choice becomes the answer and is counted

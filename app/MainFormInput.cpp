@@ -92,6 +92,8 @@ void TMainForm::BuildPopupMenu() {
         Load[n]->OnClick = [this, n] { LoadSlot(n); };
         Save[n]->OnClick = [this, n] { SaveSlot(n); };
     }
+    res1->OnClick = [this] { res1Click(); };
+    res2->OnClick = [this] { res2Click(); };
     FirstRes->OnClick = [this] { RestoreDisplayMode(); };
     CD1->OnClick = [this] {
         if (MusicSource != 1) SetMusicSource(1);
@@ -112,7 +114,13 @@ void TMainForm::BuildPopupMenu() {
     };
     help->OnClick = [this] {
         if (res1->Checked || res2->Checked) RestoreDisplayMode();
-        if (Application) Application->HelpCommand(3, 0);
+        // The help file's readable twin beside it, opened by the desktop.
+        if (!Application || Application->HelpFile.empty()) return;
+        const std::string document = Application->HelpDocument();
+        if (document.empty())
+            ShowMessage(Application->HelpLookedFor() + "（.htm、.pdf、.txt）というファイルがありません。");
+        else if (!Application->HelpCommand(3, 0))
+            ShowMessage(document + "を開けません。xdg-open が要ります。");
     };
     SQuit->OnClick = [this] {
         if (TitleMenuActive) {
@@ -286,6 +294,15 @@ void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
 }
 
 void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
+    // The window's own keys work at any time; the game uses none of them.
+    if (Key == VirtualKey::F11 || (Key == VirtualKey::Return && (shift & ssAlt))) {
+        ToggleFullScreen();
+        return;
+    }
+    if (Key == VirtualKey::F12) {
+        TakeScreenshot();
+        return;
+    }
     if (InputEnabled == 0 || InputBlocked == 1) return;
     int direction = -1;
     switch (Key) {

@@ -11,6 +11,7 @@
 #include "app/InputScript.h"
 #include "app/InstalledDemo.h"
 #include "app/MainForm.h"
+#include "app/WindowSettings.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -88,19 +89,32 @@ int main(int argc, char** argv) {
     try {
         auto form = std::make_unique<TMainForm>(folder.c_str(), trace, saves.Folder.c_str());
         form->SetScale(options.Scale);
+        form->SetScaleFilter(options.ScaleFilter == "nearest"   ? TScaleFilter::sfNearest
+                             : options.ScaleFilter == "integer" ? TScaleFilter::sfInteger
+                                                                : TScaleFilter::sfSmooth);
+        form->MuteWhenInactive = options.MuteInBackground;
         form->CenterOnScreen();
+        // The window as the player left it last time; a headless run has no
+        // window of the player's to remember.
+        WindowSettings remembered;
+        const std::string settingsPath = options.Headless ? std::string() : WindowSettingsPath();
+        ReadWindowSettings(settingsPath, remembered);
+        if (options.FullScreen) remembered.Display = 1;
         // Scripted input drives the program; a headless run without it closes
         // at the first wait for the reader.
         InputPlayer player(*form, std::move(actions));
         if (options.Headless || !options.InputFile.empty()) app.OnIdle = [&player] { player.OnIdle(); };
         form->DoCreate();
         form->Show();
+        form->ApplyWindowSettings(remembered, options.ScaleGiven);
         app.Run();
         app.OnIdle = nullptr;
         form->DoDestroy();
         // The interpreter's last hand-overs are served before the process ends.
         TThread::FinishAll();
-        if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str()))
+        if (!settingsPath.empty() && !WriteWindowSettings(settingsPath, form->RememberedWindow()))
+            std::fprintf(stderr, "kador: cannot write %s: the window's size is not kept\n", settingsPath.c_str());
+        if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str(), form->PictureRect()))
             std::fprintf(stderr, "kador: cannot write the screenshot %s\n", options.Screenshot.c_str());
     } catch (const std::exception& e) {
         app.ShowException(e.what());

@@ -2,12 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSocketNotifier>
-#include <QUrl>
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "platform/Internal.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Thread.h"
@@ -111,13 +110,42 @@ void TApplication::ProcessMessages() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool TApplication::HelpCommand(int command, long data) {
-    if (HelpFile.empty()) return false;
-    if (HeadlessMode) {
-        std::fprintf(stderr, "help: %s\n", HelpFile.c_str());
-        return QFileInfo::exists(QString::fromStdString(HelpFile));
+namespace {
+
+constexpr const char* kHelpExtensions[] = {".html", ".htm", ".pdf", ".txt"};
+
+// path with its extension (the part after the last "." of its name) replaced.
+std::string WithExtension(const std::string& path, const char* extension) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasDot ? path.substr(0, dot) : path) + extension;
+}
+
+}  // namespace
+
+std::string TApplication::HelpDocument() const {
+    if (HelpFile.empty()) return {};
+    for (const char* extension : kHelpExtensions) {
+        const std::string candidate = WithExtension(HelpFile, extension);
+        if (FileExists(candidate.c_str())) return ResolvePath(candidate.c_str());
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(HelpFile)));
+    return {};
+}
+
+std::string TApplication::HelpLookedFor() const {
+    return HelpFile.empty() ? std::string() : WithExtension(HelpFile, kHelpExtensions[0]);
+}
+
+bool TApplication::HelpCommand(int command, long data) {
+    if (command != 3) return false;
+    const std::string document = HelpDocument();
+    if (document.empty()) return false;
+    if (HeadlessMode) {
+        std::fprintf(stderr, "help: %s\n", document.c_str());
+        return true;
+    }
+    return QProcess::startDetached("xdg-open", {QString::fromStdString(document)});
 }
 
 void TApplication::ShowException(const char* what) {

@@ -29,8 +29,15 @@ public:
     // Handles pending events and returns at once.
     void ProcessMessages();
 
-    // The help command: command 3 (contents) opens HelpFile with the
-    // desktop's viewer. Headless runs only report it. False when there is no file.
+    // HelpFile's readable twin: the same name with .html, .htm, .pdf or .txt
+    // in place of its extension (any letter case), the first that is a
+    // regular file; empty when there is none. HelpLookedFor names the first
+    // one looked for.
+    std::string HelpDocument() const;
+    std::string HelpLookedFor() const;
+    // The help command: command 3 (contents) opens HelpDocument with the
+    // desktop's opener (xdg-open). Headless runs print "help: PATH" instead.
+    // False when there is no document, or the opener cannot be started.
     bool HelpCommand(int command, long data);
     // The standard box for an exception that escaped to the top level.
     void ShowException(const char* what);

@@ -1,16 +1,36 @@
 #include "platform/Edit.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/Encoding.h"
 #include "platform/Internal.h"
 
+namespace {
+
+// Calls Fn after every resize of the widget it watches.
+class ResizeWatch : public QObject {
+public:
+    explicit ResizeWatch(std::function<void()> fn) : Fn(std::move(fn)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) Fn();
+        return false;
+    }
+
+private:
+    std::function<void()> Fn;
+};
+
+}  // namespace
+
 struct TEdit::Impl {
     QLineEdit* Box = nullptr;
     QString Accepted;  // the text before the edit being checked
+    ResizeWatch* Watch = nullptr;
 };
 
 namespace {
@@ -24,7 +44,11 @@ QString FaceOf(const std::string& name) {
 }  // namespace
 
 TEdit::TEdit(TForm& owner) : Owner(owner), P(new Impl) {
-    P->Box = new QLineEdit(static_cast<QWidget*>(platform_internal::FormWidgetOf(owner)));
+    auto* window = static_cast<QWidget*>(platform_internal::FormWidgetOf(owner));
+    P->Box = new QLineEdit(window);
+    // The box keeps its place on the picture however the window is scaled.
+    P->Watch = new ResizeWatch([this] { ApplyLooks(); });
+    window->installEventFilter(P->Watch);
     P->Box->hide();
     P->Box->setFrame(false);
     P->Box->setAttribute(Qt::WA_InputMethodEnabled, true);
@@ -43,6 +67,7 @@ TEdit::TEdit(TForm& owner) : Owner(owner), P(new Impl) {
 }
 
 TEdit::~TEdit() {
+    delete P->Watch;
     delete P->Box;
     delete P;
 }

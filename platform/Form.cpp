@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/Internal.h"
 #include "platform/Menu.h"
 #include "platform/VectorClones.h"
@@ -179,6 +182,12 @@ struct TForm::Impl {
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
     bool Smooth = false;
+    bool Integer = false;  // whole-number scaling, centred
+    // The state last asked for. The desktop reports state changes later; a
+    // late report of an earlier request is overruled by the last one.
+    bool WantFullScreen = false;
+    int Reasserts = 0;
+    QRect LastNormal;  // the normal window's last place and size
     int Scale = 1;
     TForm::RepaintLog* Log = nullptr;
 
@@ -192,6 +201,8 @@ struct TForm::Impl {
     void ScaleArea(const QRect& r);
     // The window area that shows canvas rectangle r.
     QRect WidgetRect(const TRect& r) const;
+    // Puts the window back into the state last asked for.
+    void Reassert();
 };
 
 class FormWidget : public QWidget {
@@ -274,6 +285,22 @@ protected:
         if (vk == 0) return QWidget::keyPressEvent(e);
         P->Owner->FormKeyDown(vk, Shift(e->modifiers(), Qt::NoButton));
     }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange) P->Owner->FormActivate(isActiveWindow());
+        if (e->type() == QEvent::WindowStateChange && isFullScreen() != P->WantFullScreen && P->Reasserts < 2) {
+            ++P->Reasserts;
+            QTimer::singleShot(0, this, [this] { P->Reassert(); });
+        }
+        QWidget::changeEvent(e);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        KeepNormalGeometry();
+        QWidget::moveEvent(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        KeepNormalGeometry();
+        QWidget::resizeEvent(e);
+    }
     void closeEvent(QCloseEvent* e) override {
         bool can = true;
         P->Owner->FormCloseQuery(can);
@@ -293,6 +320,9 @@ private:
         return TMouseButton::mbLeft;
     }
     QRect Target() const { return P->Target(); }
+    void KeepNormalGeometry() {
+        if (!P->WantFullScreen && !isFullScreen()) P->LastNormal = geometry();
+    }
     TForm::Impl* P;
 };
 
@@ -300,6 +330,10 @@ QRect TForm::Impl::Target() const {
     int cw = Window.Width(), ch = Window.Height();
     int ww = Widget->width(), wh = Widget->height();
     if (cw <= 0 || ch <= 0 || ww <= 0 || wh <= 0) return QRect(0, 0, ww, wh);
+    if (Integer) {
+        const int n = std::min(ww / cw, wh / ch);
+        if (n >= 1) return QRect((ww - cw * n) / 2, (wh - ch * n) / 2, cw * n, ch * n);
+    }
     int tw = ww, th = static_cast<int>(static_cast<long long>(ww) * ch / cw);
     if (th > wh) {
         th = wh;
@@ -446,7 +480,9 @@ void TForm::SetClientSize(int w, int h) {
     P->Window.SetSize(w, h);
     P->Window.Canvas.Brush.Color = Color;
     P->Window.Canvas.FillRect(TRect{0, 0, w, h});
-    P->Widget->resize(w * P->Scale, h * P->Scale);
+    // A full-screen window keeps the monitor's size; the canvas is scaled into it.
+    if (!P->WantFullScreen) P->Widget->resize(w * P->Scale, h * P->Scale);
+    P->Widget->update();
 }
 
 int TForm::ClientWidth() const { return P->Window.Width(); }
@@ -454,8 +490,17 @@ int TForm::ClientHeight() const { return P->Window.Height(); }
 
 void TForm::SetScale(int n) {
     P->Scale = std::max(1, n);
-    P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
+    if (!P->WantFullScreen) P->Widget->resize(ClientWidth() * P->Scale, ClientHeight() * P->Scale);
 }
+
+int TForm::WindowWidth() const { return P->Widget->width(); }
+int TForm::WindowHeight() const { return P->Widget->height(); }
+
+void TForm::SetWindowSize(int w, int h) {
+    if (w > 0 && h > 0 && !P->WantFullScreen) P->Widget->resize(w, h);
+}
+
+bool TForm::FullScreen() const { return P->Widget->isFullScreen(); }
 
 void TForm::CenterOnScreen() {
     QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
@@ -485,8 +530,30 @@ TFormStyle TForm::FormStyle() const {
 }
 
 void TForm::SetWindowState(TWindowState s) {
-    if (s == TWindowState::wsMaximized) P->Widget->showFullScreen();
-    else if (P->Widget->isFullScreen()) P->Widget->showNormal();
+    P->WantFullScreen = s == TWindowState::wsMaximized;
+    P->Reasserts = 0;
+    P->Reassert();
+}
+
+void TForm::Impl::Reassert() {
+    QWidget* w = Widget;
+    if (WantFullScreen) {
+        if (!w->isFullScreen()) w->showFullScreen();
+        // Without a window manager to honour the request, the window itself
+        // takes its monitor's size.
+        if (QScreen* screen = w->screen()) {
+            const QRect g = screen->geometry();
+            if (w->geometry() != g) w->setGeometry(g);
+        }
+    } else {
+        // Also when the window believes it is normal already: a report of an
+        // earlier full-screen request may still be on its way.
+        const bool late = w->isFullScreen() && Reasserts > 0;
+        w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+        if (w->isHidden()) w->show();
+        if (late && !LastNormal.isNull()) w->setGeometry(LastNormal);
+    }
+    w->update();
 }
 
 int TForm::ScreenBitsPerPixel() const {
@@ -518,11 +585,19 @@ void TForm::FlushPaint() {
     else if (!P->Requested.isEmpty()) P->Widget->repaint(P->Requested);
 }
 
-void TForm::SetSmoothScaling(bool on) {
-    if (P->Smooth == on) return;
-    P->Smooth = on;
+void TForm::SetSmoothScaling(bool on) { SetScaleFilter(on ? TScaleFilter::sfSmooth : TScaleFilter::sfNearest); }
+
+void TForm::SetScaleFilter(TScaleFilter f) {
+    const bool smooth = f == TScaleFilter::sfSmooth, whole = f == TScaleFilter::sfInteger;
+    if (P->Smooth == smooth && P->Integer == whole) return;
+    P->Smooth = smooth;
+    P->Integer = whole;
     P->Lines.clear();
     P->Widget->update();
+}
+
+TScaleFilter TForm::ScaleFilter() const {
+    return P->Integer ? TScaleFilter::sfInteger : P->Smooth ? TScaleFilter::sfSmooth : TScaleFilter::sfNearest;
 }
 
 void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
@@ -543,10 +618,32 @@ void TForm::GrabWindow(TBitmap& out) {
     }
 }
 
+namespace {
+
+bool WritePng(const char* path, const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    return WriteFileAtomic(path, png.constData(), static_cast<std::size_t>(png.size()));
+}
+
+}  // namespace
+
+bool TForm::SaveWindowGrab(const char* path) {
+    return WritePng(path, P->Widget->grab().toImage().convertToFormat(QImage::Format_RGB888));
+}
+
 bool TForm::SaveScreenshot(const char* path) const {
+    return SaveScreenshot(path, TRect{0, 0, P->Window.Width(), P->Window.Height()});
+}
+
+bool TForm::SaveScreenshot(const char* path, const TRect& area) const {
     const TBitmap& b = P->Window;
-    QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
-    return img.mirrored(false, true).convertToFormat(QImage::Format_RGB888).save(QString::fromLocal8Bit(path), "PNG");
+    const QRect r = QRect(area.Left, area.Top, area.Width(), area.Height()).intersected(QRect(0, 0, b.Width(), b.Height()));
+    if (r.isEmpty()) return false;
+    // The bitmap's lines run bottom-up in memory.
+    const QImage img(b.Bits(), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888);
+    return WritePng(path, img.mirrored(false, true).copy(r).convertToFormat(QImage::Format_RGB888));
 }
 
 void TForm::SendMouse(MouseAction action, TMouseButton button, int x, int y) {

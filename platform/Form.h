@@ -16,6 +16,9 @@ class TPopupMenu;
 enum class TBorderStyle { bsToolWindow, bsNone };
 enum class TFormStyle { fsNormal, fsStayOnTop };
 enum class TWindowState { wsNormal, wsMaximized };
+// How a window larger than the canvas shows it: pixels repeated, filtered
+// (bilinear), or repeated a whole number of times with a black border.
+enum class TScaleFilter { sfNearest, sfSmooth, sfInteger };
 
 class TForm {
 public:
@@ -39,7 +42,14 @@ public:
     void SetBorderStyle(TBorderStyle s);
     void SetFormStyle(TFormStyle s);
     TFormStyle FormStyle() const;
+    // wsMaximized: full screen on the window's monitor (the display's mode
+    // is never changed); wsNormal: back to the window it was.
     void SetWindowState(TWindowState s);
+    bool FullScreen() const;
+    // The window's own size (the client area as the desktop shows it).
+    int WindowWidth() const;
+    int WindowHeight() const;
+    void SetWindowSize(int w, int h);
     // Bits per pixel of the desktop the window is on.
     int ScreenBitsPerPixel() const;
     // Width of the desktop the window is on, in pixels.
@@ -64,6 +74,8 @@ public:
     // A window larger than the canvas shows it filtered (bilinear) instead
     // of with its pixels repeated.
     void SetSmoothScaling(bool on);
+    void SetScaleFilter(TScaleFilter f);
+    TScaleFilter ScaleFilter() const;
 
     // While a log is set, every window area the form asks to repaint and
     // every area a paint event draws are appended to it, in window pixels.
@@ -75,9 +87,13 @@ public:
     // What the window shows, drawn by its paint code, as a 24-bit bitmap of
     // the window's size.
     void GrabWindow(TBitmap& out);
+    // The same as a PNG file (written as SaveScreenshot writes).
+    bool SaveWindowGrab(const char* path);
 
-    // The canvas as a PNG file; false when it cannot be written.
+    // The canvas (or area of it) as a PNG file, written through a fresh file
+    // renamed into place; false when it cannot be written.
     bool SaveScreenshot(const char* path) const;
+    bool SaveScreenshot(const char* path, const TRect& area) const;
 
     // ---- Input delivered as the toolkit would (scripted input, tests) --------
     enum class MouseAction { Move, Press, Release };
@@ -102,6 +118,8 @@ public:
     virtual void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {}
     virtual void FormMouseMove(TShiftState shift, int X, int Y) {}
     virtual void FormKeyDown(WORD& Key, TShiftState shift) {}
+    // The window became the active one (true) or lost that (false).
+    virtual void FormActivate(bool active) {}
     // Asked on a right-button release, after FormMouseUp, while the pop-up
     // menu's AutoPopup is set: false keeps the menu closed this once.
     virtual bool PopupOnRelease() { return true; }

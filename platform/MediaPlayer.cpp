@@ -51,8 +51,10 @@ std::atomic<int> channelOwner[kChannels];
 std::atomic<unsigned> channelGeneration[kChannels];
 std::atomic<bool> posting{false};
 std::atomic<OutputTap> outputTap{nullptr};
+std::atomic<bool> outputMuted{false};
 
 void TapOutput(void*, Uint8* stream, int len) {
+    if (outputMuted.load(std::memory_order_relaxed)) std::memset(stream, 0, static_cast<std::size_t>(len));
     if (OutputTap tap = outputTap.load()) tap(reinterpret_cast<const std::int16_t*>(stream), len / 4);
 }
 
@@ -558,6 +560,9 @@ void ShutdownAudio() {
 }
 
 void SetOutputTap(OutputTap tap) { outputTap = tap; }
+
+void SetOutputMuted(bool muted) { outputMuted = muted; }
+bool OutputMuted() { return outputMuted; }
 
 std::uint32_t GetLineLevel(std::int32_t componentType) {
     if (componentType == kLineSynthesizer) return synthLevel.load();

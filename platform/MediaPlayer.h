@@ -97,6 +97,11 @@ void ShutdownAudio();
 using OutputTap = void (*)(const std::int16_t* samples, int frames);
 void SetOutputTap(OutputTap tap);
 
+// Silences the whole output (everything keeps playing, unheard) or lets it
+// be heard again; levels and positions are untouched.
+void SetOutputMuted(bool muted);
+bool OutputMuted();
+
 // The program's own level of a mixer line, 0..65535, full at start: the
 // synthesizer line 0x1004 (MIDI) and the compact-disc line 0x1005 (CD audio).
 // Other lines have no volume control: their level reads 0 and setting it does

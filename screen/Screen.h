@@ -19,6 +19,9 @@
 #include "text/TextPace.h"
 
 constexpr TRect kScreenRect{0, 0, kScreenWidth, kScreenHeight};
+// The half screen's canvas and where the picture lies on it.
+constexpr int kHalfScreenWidth = 800, kHalfScreenHeight = 600;
+constexpr int kHalfScreenLeft = 80, kHalfScreenTop = 60;
 
 using ScreenSteps::RandStateAfter;
 

@@ -152,6 +152,45 @@ void Frame(benchmark::State& state, const TRect& r) {
 }
 
 void BM_FrameFullPicture(benchmark::State& state) { Frame(state, TRect{0, 0, 640, 480}); }
+
+// Half screen on the full-HD monitor: the picture at (80, 60) of the
+// 800 x 600 canvas, which is scaled to 1440 x 1080 with the smooth filter.
+void BM_FrameHalfScreen(benchmark::State& state) {
+    FillPattern(form->ScreenImage());
+    form->FullScreenMode = 0;
+    form->HalfScreenMode = 1;
+    form->SetScaleFilter(TScaleFilter::sfSmooth);
+    form->res2Click();
+    for (int i = 0; i < 10; ++i) Application->ProcessMessages();
+    const double start = ProcessCpuSeconds();
+    for (auto _ : state) {
+        form->Present(form->ScreenImage(), TRect{0, 0, 640, 480});
+        form->FlushPaint();
+        benchmark::ClobberMemory();
+    }
+    state.counters["all_threads_cpu_us"] =
+        benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
+    form->RestoreDisplayMode();
+    form->SetSmoothScaling(false);
+}
+
+// The full-screen item and the way back: each state's window made and its
+// first frame painted (the toolkit's part on the offscreen platform; a
+// display server adds its own).
+void BM_SwitchFullScreenAndBack(benchmark::State& state) {
+    FillPattern(form->ScreenImage());
+    form->FullScreenMode = 0;
+    form->SetScaleFilter(TScaleFilter::sfSmooth);
+    for (auto _ : state) {
+        form->res1Click();
+        Application->ProcessMessages();
+        form->FlushPaint();
+        form->RestoreDisplayMode();
+        Application->ProcessMessages();
+        form->FlushPaint();
+    }
+    form->SetSmoothScaling(false);
+}
 // One 20 x 20 glyph cell of the message window.
 void BM_FrameGlyphCell(benchmark::State& state) { Frame(state, TRect{18, 406, 38, 426}); }
 
@@ -167,6 +206,8 @@ BENCHMARK(BM_PresentFullScreen);
 // Argument: the window's scale; 0 is full screen (1920 x 1080, smooth).
 BENCHMARK(BM_FrameFullPicture)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGlyphCell)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0);
+BENCHMARK(BM_FrameHalfScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwitchFullScreenAndBack)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::string folder;

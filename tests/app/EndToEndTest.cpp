@@ -197,6 +197,9 @@ TEST(Program, ScriptedInputIsPerformedAtEachWaitAndBadInputIsRefused) {
 
 // A choice menu end to end: the reader's pick (a click on an item, a right
 // click for the cancel item) decides the branch, seen in the flags END writes.
+// A click lands on the same item however the window shows the picture: at
+// its own size, scaled by 3 or by whole numbers, full screen (800 x 800 on
+// the offscreen desktop: 1.25 times) or in half screen.
 TEST(Program, AChoiceMenuTakesTheBranchThatWasPicked) {
     const std::string itemA = "\"\x82\xa0\"", itemB = "\"\x82\xa2\"";  // "あ", "い"
     const std::vector<std::string> script = {
@@ -213,17 +216,32 @@ TEST(Program, AChoiceMenuTakesTheBranchThatWasPicked) {
         {"click\nclick 100 408\n", 14},  // second item: h2
         {"click\nrclick 100 400\n", 15},  // the cancel item: h3
     };
-    for (const Case& c : cases) {
-        TempDir dir;
-        Game(dir, script);
-        WriteFile(dir / "in.txt", c.Input);
-        RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
-        ASSERT_EQ(r.ExitCode, 0) << r.Err;
-        const std::string flags = ReadFile(dir / "usr0.dat");
-        ASSERT_EQ(flags.size(), 100u) << c.Input << r.Err;
-        for (int i = 13; i <= 15; ++i)
-            EXPECT_EQ(flags[static_cast<std::size_t>(4 * i)], i == c.Flag ? 1 : 0) << c.Input << " flag " << i;
-    }
+    struct Display {
+        std::vector<std::string> Args;
+        const char* Input;  // before the first click, at the page wait
+    } displays[] = {
+        {{}, ""},
+        {{"--scale", "3"}, ""},
+        {{"--scale", "3", "--scale-filter", "integer"}, ""},
+        {{"--scale-filter", "nearest"}, "key f11\n"},
+        {{}, "menu res2\n"},
+    };
+    for (const Display& d : displays)
+        for (const Case& c : cases) {
+            TempDir dir;
+            Game(dir, script);
+            WriteFile(dir / "in.txt", d.Input + std::string(c.Input));
+            std::vector<std::string> args = {"--headless", "--fast", "--input", dir / "in.txt"};
+            args.insert(args.end(), d.Args.begin(), d.Args.end());
+            args.push_back(dir.Path());
+            RunResult r = RunKador(args, "", 20000);
+            ASSERT_EQ(r.ExitCode, 0) << r.Err;
+            const std::string flags = ReadFile(dir / "usr0.dat");
+            ASSERT_EQ(flags.size(), 100u) << c.Input << r.Err;
+            for (int i = 13; i <= 15; ++i)
+                EXPECT_EQ(flags[static_cast<std::size_t>(4 * i)], i == c.Flag ? 1 : 0)
+                    << d.Input << " " << (d.Args.empty() ? "" : d.Args.back()) << " " << c.Input << " flag " << i;
+        }
 }
 
 // "ゲームの終了" during a page wait: the interpreter runs its end procedure
@@ -275,4 +293,75 @@ TEST(Program, AClickOnTheBackButtonScrollsTheHistoryWithoutEndingTheWait) {
                 changed += plain[at] != scrolled[at];
             }
     EXPECT_GT(changed, 100) << "the history did not move";
+}
+
+// The help item opens the help file's readable twin (any letter case; HTML
+// first), after leaving full screen; without one it says which file it
+// looked for. Headless runs print what they would open.
+TEST(Program, TheHelpItemOpensTheReadableTwinOfTheHelpFile) {
+    struct Case {
+        std::vector<std::string> Files;
+        const char* Opened;  // empty: none
+    } cases[] = {
+        {{}, ""},
+        {{"Pelvan.hlp", "pelvan.TXT"}, "pelvan.TXT"},
+        {{"PELVAN.PDF", "Pelvan.htm"}, "Pelvan.htm"},
+        {{"Pelvan.pdf", "Pelvan.html", "Pelvan.txt"}, "Pelvan.html"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Game(dir, {"#text frame on", kLine, "%", "#END"});
+        for (const auto& f : c.Files) WriteFile(dir / f, "help");
+        WriteFile(dir / "in.txt", "menu res1\nmenu help\ngrab " + (dir / "w.png") + "\n");
+        RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, "", 20000);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        if (c.Opened[0]) {
+            EXPECT_NE(r.Err.find("help: " + (dir / c.Opened) + "\n"), std::string::npos) << r.Err;
+        } else {
+            EXPECT_EQ(r.Err.find("help: "), std::string::npos) << r.Err;
+            EXPECT_NE(r.Err.find(dir / "Pelvan.html"), std::string::npos) << r.Err;
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(ReadPngRgb(dir / "w.png", w, h, rgb));
+        EXPECT_EQ(w, 640) << "help left full screen first";
+        EXPECT_EQ(h, 480);
+    }
+}
+
+// On a real X server (Xvfb, 1024 x 768, no window manager): full screen is
+// the screen's size, the normal window comes back at 640 x 480, and the
+// state the window was left in is where the next run starts.
+TEST(Program, UnderXvfbFullScreenTakesTheScreenAndTheNextRunStartsAsLeft) {
+    const char* xvfbRun = "/usr/bin/xvfb-run";
+    if (::access(xvfbRun, X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
+    TempDir dir;
+    Game(dir, {"#text frame on", kLine, "%", "#END"});
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.Path(), "XDG_CONFIG_HOME=" + (dir / "config"),
+                                          "QT_QPA_PLATFORM=xcb"};
+    auto run = [&](const std::string& input) {
+        WriteFile(dir / "in.txt", input);
+        RunResult r = testsupport::Run(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", KadorBin(), "--fast", "--input",
+                                    dir / "in.txt", dir.Path()},
+                          env, 30000);
+        EXPECT_FALSE(r.TimedOut);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    };
+    auto size = [&](const std::string& name) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgb;
+        EXPECT_TRUE(ReadPngRgb(dir / name, w, h, rgb)) << name;
+        return std::to_string(w) + "x" + std::to_string(h);
+    };
+    run("grab " + (dir / "n0.png") + "\nmenu res1\ngrab " + (dir / "f1.png") + "\nmenu FirstRes\ngrab " +
+        (dir / "n2.png") + "\nkey f11\n");
+    EXPECT_EQ(size("n0.png"), "640x480");
+    EXPECT_EQ(size("f1.png"), "1024x768");
+    EXPECT_EQ(size("n2.png"), "640x480");
+    EXPECT_EQ(ReadFile(dir / "config/kador/window.conf"), "width 640\nheight 480\ndisplay full\n");
+
+    run("grab " + (dir / "s.png") + "\nkey f11\ngrab " + (dir / "n3.png") + "\n");
+    EXPECT_EQ(size("s.png"), "1024x768") << "the run did not start full screen";
+    EXPECT_EQ(size("n3.png"), "640x480");
+    EXPECT_EQ(ReadFile(dir / "config/kador/window.conf"), "width 640\nheight 480\ndisplay normal\n");
 }

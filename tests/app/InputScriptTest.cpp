@@ -7,10 +7,10 @@ TEST(InputScript, ParsesEveryAction) {
     std::vector<InputAction> a;
     std::string error;
     ASSERT_TRUE(ParseInputScript("click\n# a comment\n\nclick 10 20\r\nrclick 5 6\nmove 7 8\nkey Enter\n"
-                                 "key kp8\nmenu Save3\ntype たろう\n",
+                                 "key kp8\nmenu Save3\ntype たろう\nkey f11\ngrab w.png\n",
                                  a, error))
         << error;
-    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(a.size(), 10u);
     EXPECT_EQ(a[0].What, InputAction::Kind::Click);
     EXPECT_EQ(a[0].X, 320);
     EXPECT_EQ(a[0].Y, 240);
@@ -23,10 +23,13 @@ TEST(InputScript, ParsesEveryAction) {
     EXPECT_EQ(a[5].Key, 104);
     EXPECT_EQ(a[6].Text, "Save3");
     EXPECT_EQ(a[7].Text, "たろう");
+    EXPECT_EQ(a[8].Key, 122);
+    EXPECT_EQ(a[9].What, InputAction::Kind::Grab);
+    EXPECT_EQ(a[9].Text, "w.png");
 }
 
 TEST(InputScript, RejectsBadLinesNamingTheLine) {
-    const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y"};
+    const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab"};
     for (const char* line : bad) {
         std::vector<InputAction> a;
         std::string error;
@@ -47,10 +50,21 @@ TEST(CommandLine, OptionsAndTheirErrors) {
     EXPECT_EQ(o.Screenshot, "s.png");
     EXPECT_EQ(o.Scale, 2);
     EXPECT_EQ(o.GameFolder, "game");
+    EXPECT_TRUE(o.ScaleGiven);
+    EXPECT_EQ(o.ScaleFilter, "smooth");
+    EXPECT_FALSE(o.FullScreen);
+
+    ProgramOptions w;
+    const char* window[] = {"kador", "--fullscreen", "--scale-filter", "integer", "--mute-in-background"};
+    ASSERT_TRUE(ParseCommandLine(5, const_cast<char**>(window), w, error)) << error;
+    EXPECT_TRUE(w.FullScreen);
+    EXPECT_EQ(w.ScaleFilter, "integer");
+    EXPECT_TRUE(w.MuteInBackground);
+    EXPECT_FALSE(w.ScaleGiven);
 
     const std::vector<std::vector<const char*>> bad = {
         {"kador", "--bogus"}, {"kador", "--input"}, {"kador", "--scale", "0"}, {"kador", "--scale", "two"},
-        {"kador", "a", "b"}};
+        {"kador", "a", "b"}, {"kador", "--scale-filter", "bicubic"}, {"kador", "--scale-filter"}};
     for (auto args : bad) {
         ProgramOptions p;
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), p, error))

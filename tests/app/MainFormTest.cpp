@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Keys.h"
 #include "platform/Thread.h"
 #include "tests/support/TestSupport.h"
 #include "text/DefaultNames.h"
@@ -336,4 +339,163 @@ TEST_F(FormFixture, TheSlotItemsFollowTheSlotFilesInAnyLetterCase) {
     EXPECT_STREQ(f.HeroNames.GivenNameKanji, "x");
     EXPECT_EQ(f.MusicState, state);
     EXPECT_EQ(f.ScenarioThread->PendingSeek, -1);
+}
+
+// ---- Display states -------------------------------------------------------------------
+
+namespace {
+
+// A shown main window whose display states are available (as FormCreate
+// makes them), placed at a known point of the desktop.
+struct DisplayFixture : FormFixture {
+    void SetUp() override {
+        FormFixture::SetUp();
+        Form->FullScreenMode = 0;
+        Form->HalfScreenMode = 1;
+        Form->Show();
+        Form->SetPosition(30, 40);
+        Form->SetWindowSize(700, 525);
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    }
+    // The check marks of res1, res2 and FirstRes as "110"-like text.
+    std::string Checks() const {
+        return std::string(Form->res1->Checked ? "1" : "0") + (Form->res2->Checked ? "1" : "0") +
+               (Form->FirstRes->Checked ? "1" : "0");
+    }
+};
+
+}  // namespace
+
+TEST_F(DisplayFixture, FullAndHalfScreenAndBackKeepTheNormalWindowsPlace) {
+    TMainForm& f = *Form;
+    const int left = f.Left(), top = f.Top();
+
+    // FirstRes before any switch: nothing happens, not even a move.
+    f.SetPosition(left + 5, top + 5);
+    Settle();
+    f.FirstRes->Click();
+    Settle();
+    EXPECT_EQ(f.Left(), left + 5);
+    EXPECT_EQ(f.DisplayChanged, 0);
+    EXPECT_EQ(Checks(), "001");
+    f.SetPosition(left, top);
+    Settle();
+
+    f.res1->Click();
+    Settle();
+    EXPECT_EQ(Checks(), "100");
+    EXPECT_EQ(f.DisplayChanged, 1);
+    EXPECT_TRUE(f.FullScreen());
+    EXPECT_EQ(f.WindowWidth(), f.ScreenWidth());
+    EXPECT_EQ(f.ClientWidth(), 640);
+    EXPECT_EQ(f.SavedLeft, left);
+    EXPECT_EQ(f.SavedTop, top);
+
+    // Full straight to half: the normal window's place is not taken again.
+    f.res2->Click();
+    Settle();
+    EXPECT_EQ(Checks(), "010");
+    EXPECT_EQ(f.SavedLeft, left);
+    EXPECT_EQ(f.SavedWidth, 700);
+    EXPECT_EQ(f.Screen->OffsetX, 80);
+    EXPECT_EQ(f.Screen->OffsetY, 60);
+    EXPECT_EQ(f.MessageWindow->OffsetX, 80);
+    EXPECT_EQ(f.MessageWindow->OffsetY, 60);
+    EXPECT_EQ(f.ClientWidth(), 800);
+    EXPECT_EQ(f.ClientHeight(), 600);
+    EXPECT_EQ(f.PictureRect(), (TRect{80, 60, 720, 540}));
+
+    f.FirstRes->Click();
+    Settle();
+    EXPECT_EQ(Checks(), "001");
+    EXPECT_FALSE(f.FullScreen());
+    EXPECT_EQ(f.Screen->OffsetX, 0);
+    EXPECT_EQ(f.MessageWindow->OffsetY, 0);
+    EXPECT_EQ(f.ClientWidth(), 640);
+    EXPECT_EQ(f.ClientHeight(), 480);
+    EXPECT_EQ(f.Left(), left);
+    EXPECT_EQ(f.Top(), top);
+    EXPECT_EQ(f.WindowWidth(), 700);
+    EXPECT_EQ(f.WindowHeight(), 525);
+
+    // Once a switch has happened, FirstRes moves the window back every time.
+    f.SetPosition(left + 50, top + 20);
+    Settle();
+    f.FirstRes->Click();
+    Settle();
+    EXPECT_EQ(f.Left(), left);
+    EXPECT_EQ(f.Top(), top);
+
+    // F11 and Alt+Enter toggle between the window and full screen.
+    WORD f11 = VirtualKey::F11, enter = VirtualKey::Return;
+    f.FormKeyDown(f11, 0);
+    EXPECT_EQ(Checks(), "100");
+    f.FormKeyDown(enter, ssAlt);
+    EXPECT_EQ(Checks(), "001");
+}
+
+// Quitting from half screen: QuitGame returns to the window, and the state
+// the player chose is what the next run starts with.
+TEST(DisplayLifecycle, QuittingFromHalfScreenReturnsToTheWindowAndRemembersHalf) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "maincon.scs", testsupport::ScriptText({"#text frame on", kLine, "%", "#END"}));
+    TMainForm form((dir.Path() + "/").c_str());
+    form.DoCreate();
+    form.Show();
+    while (!form.WaitingForReader()) Application->HandleMessage();
+    form.res2->Click();
+    EXPECT_TRUE(form.res2->Checked);
+    form.ResumeInterpreter();
+    while (!form.ShutdownDone) Application->HandleMessage();
+    EXPECT_TRUE(form.FirstRes->Checked);
+    EXPECT_FALSE(form.res2->Checked);
+    EXPECT_EQ(form.Screen->OffsetX, 0);
+    EXPECT_EQ(form.ClientWidth(), 640);
+    // The desktop's late reports of the earlier switch change none of it.
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    EXPECT_FALSE(form.FullScreen());
+    EXPECT_EQ(form.WindowWidth(), 640);
+    EXPECT_EQ(form.Left(), form.SavedLeft);
+    EXPECT_EQ(form.RememberedWindow().Display, 2);
+    TThread::FinishAll();
+    form.DoDestroy();
+}
+
+TEST_F(DisplayFixture, RememberedSettingsRoundTripAndStartTheWindowSo) {
+    const std::string path = Dir / "config/kador/window.conf";
+    WindowSettings written;
+    written.Width = 1280;
+    written.Height = 960;
+    written.Display = 2;
+    ASSERT_TRUE(WriteWindowSettings(path, written));
+    WindowSettings read;
+    ASSERT_TRUE(ReadWindowSettings(path, read));
+    EXPECT_EQ(read.Width, 1280);
+    EXPECT_EQ(read.Height, 960);
+    EXPECT_EQ(read.Display, 2);
+
+    // Lines it does not know and values out of range change nothing.
+    testsupport::WriteFile(path, "width 99999\nheight -4\ndisplay sideways\ncolour blue\nwidth 800\n");
+    WindowSettings odd;
+    ASSERT_TRUE(ReadWindowSettings(path, odd));
+    EXPECT_EQ(odd.Width, 800);
+    EXPECT_EQ(odd.Height, 0);
+    EXPECT_EQ(odd.Display, 0);
+    EXPECT_FALSE(ReadWindowSettings(Dir / "none.conf", odd));
+
+    // A "kador" folder that is a link is never written through.
+    const std::string linked = Dir / "linked";
+    ASSERT_EQ(::mkdir(linked.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((Dir / "config").c_str(), (linked + "/kador").c_str()), 0);
+    EXPECT_FALSE(WriteWindowSettings(linked + "/kador/window.conf", written));
+
+    Form->ApplyWindowSettings(read, false);
+    Settle();
+    EXPECT_TRUE(Form->res2->Checked);
+    EXPECT_EQ(Form->SavedWidth, 1280);
+    EXPECT_EQ(Form->RememberedWindow().Width, 1280);
+    EXPECT_EQ(Form->RememberedWindow().Display, 2);
 }

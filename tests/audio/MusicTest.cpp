@@ -110,6 +110,28 @@ TEST_F(MusicPlayback, APlayingPieceIsHeardAndAStoppedOneIsNot) {
     EXPECT_EQ(loudest.load(), 0);
 }
 
+// --mute-in-background: the music plays on unheard while the window is not
+// the active one; without the option leaving the window changes nothing.
+TEST_F(MusicPlayback, AWindowMutedInTheBackgroundIsUnheardUntilItIsActiveAgain) {
+    loudest = 0;
+    SetOutputTap(WatchOutput);
+    Form->FormActivate(false);
+    EXPECT_FALSE(OutputMuted());
+    Form->MuteWhenInactive = true;
+    Open("long.mid");
+    Form->PlayMusic();
+    EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
+    Form->FormActivate(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    loudest = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(loudest.load(), 0) << "heard in the background";
+    Form->FormActivate(true);
+    // The piano's note has decayed by now: any sound at all is the note again.
+    EXPECT_TRUE(WaitFor([] { return loudest > 10; })) << "not heard again";
+    Form->StopMusic(0);
+}
+
 TEST_F(MusicPlayback, AMissingOrBadPieceSilentlySwitchesToNoneAndALongNameIsCut) {
     testsupport::WriteFile(Dir / "music/bad.mid", "not a MIDI file");
     for (const char* name : {"missing.mid", "bad.mid", "../music/long.mid", "abcdefghijklmnopq"}) {

@@ -203,3 +203,13 @@ TEST(Demo, NamesTypedAtTheTitleLiveOnThroughASaveAndALoad) {
     ASSERT_GT(again.size(), 108u) << loaded.Result.Err;
     EXPECT_EQ(again.substr(12, 96), slot.substr(12, 96));
 }
+
+// The demo's help page is what the help item opens.
+TEST(Demo, TheHelpItemOpensTheDemosHelpPage) {
+    DemoCopy demo;
+    fs::copy_file(fs::path(KADOR_DEMO_DIR) / "Pelvan.html", demo.Dir / "Pelvan.html");
+    Play p = PlayDemo(kNewGame + "menu help\n", demo);
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_NE(p.Result.Err.find("help: " + (demo.Dir / "Pelvan.html") + "\n"), std::string::npos) << p.Result.Err;
+    EXPECT_NE(ReadFile(demo.Dir / "Pelvan.html").find("<h1>カドール デモ</h1>"), std::string::npos);
+}

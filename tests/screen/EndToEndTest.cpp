@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ public:
                   screentest::Bmp4(640, 480, [](int x, int y) { return y < 20 ? 0 : x < 320 ? 1 : 2; }));
     }
 
-    // Runs the script; the screenshot's pixels are left in Rgb.
-    void Play(const Lines& script, const Lines& input = {}) {
+    // Runs the script; the screenshot's pixels are left in Rgb. env: more
+    // "NAME=value" entries for the program's environment.
+    void Play(const Lines& script, const Lines& input = {}, const std::vector<std::string>& env = {}) {
         WriteFile(Dir / "maincon.scs", ScriptText(script));
         std::vector<std::string> args = {"--headless", "--fast", "--screenshot", Dir / "shot.png"};
         if (!input.empty()) {
@@ -63,7 +65,10 @@ public:
             args.push_back(Dir / "input.txt");
         }
         args.push_back(Dir.Path());
-        const RunResult r = RunKador(args, "", 30000);
+        TempDir runtime;
+        std::vector<std::string> environment = env;
+        environment.push_back("XDG_RUNTIME_DIR=" + runtime.Path());
+        const RunResult r = Run(KadorBin(), args, environment, 30000);
         ASSERT_FALSE(r.TimedOut);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         Err = r.Err;
@@ -220,4 +225,55 @@ TEST(ScreenScripts, OutOfRangeNumbersAreIgnored) {
         "%",
     });
     EXPECT_EQ(game.Differ(kAbove, kRed), 0);
+}
+
+// Half screen: the picture lies at (80, 60) of an 800 x 600 canvas scaled to
+// the monitor (Qt's offscreen one, 800 x 800): a scripted click at picture
+// point (x, y) is a click at canvas point (80 + x, 60 + y), delivered through
+// the scaled window, and reads the click map at (x, y). F12 then saves the
+// picture alone, the same as --screenshot.
+TEST(ScreenScripts, InHalfScreenAClickReadsTheMapAtThePicturePointAndF12SavesThePicture) {
+    Game game;
+    const Lines script = {
+        "#text frame on", "\x82\xa0", "%",
+        "#int region",
+        "#graphic draw 0 \"red.gsa\"",
+        "#graphic map \"map.bmp\" region",
+        "#if region = 1", "#graphic draw 0 \"green.gsa\"", "#endif",
+        "#if region = 2", "#graphic draw 0 \"blue.gsa\"", "#endif",
+        "#key sense region",
+    };
+    const std::string pictures = game.Dir / "pictures";
+    // (300, 5) is in no region; read at the canvas point (380, 65) it would be region 2.
+    game.Play(script, {"menu res2", "click", "click 300 5", "click 300 200", "grab " + (game.Dir / "half.png"), "key f12"},
+              {"XDG_PICTURES_DIR=" + pictures});
+    EXPECT_EQ(game.Differ(kAbove, kGreen), 0);
+
+    // The window: the canvas letterboxed into 800 x 800, the picture on it
+    // at (80, 60 + 100) with black all round.
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> shown;
+    ASSERT_TRUE(ReadPngRgb(game.Dir / "half.png", w, h, shown));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 800);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = shown.data() + (static_cast<std::ptrdiff_t>(y) * w + x) * 3;
+        return std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]};
+    };
+    EXPECT_EQ(at(400, 300), kGreen);
+    EXPECT_EQ(at(82, 162), kGreen);
+    EXPECT_EQ(at(40, 400), 0u) << "the border left of the picture";
+    EXPECT_EQ(at(400, 130), 0u) << "the border above it";
+    EXPECT_EQ(at(400, 50), 0u) << "the letterbox";
+
+    // The F12 file: the picture, pixel for pixel what --screenshot wrote.
+    std::string saved;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures + "/kador")) saved = entry.path();
+    ASSERT_NE(saved, "");
+    EXPECT_NE(game.Err.find("screenshot saved to " + saved), std::string::npos) << game.Err;
+    std::vector<std::uint8_t> keyShot;
+    ASSERT_TRUE(ReadPngRgb(saved, w, h, keyShot));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_TRUE(keyShot == game.Rgb);
 }
