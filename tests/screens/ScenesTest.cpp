@@ -83,3 +83,17 @@ TEST(Scenes, TheStaffRollEndsOnBlack) {
     ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
     EXPECT_EQ(g.Differ(0, 0, 640, 370, 0x000000), 0);
 }
+
+// The pictures seen are kept whenever the flags are: a story read to its
+// end (which leaves by no title menu) still marks what it showed.
+TEST(SeenList, APictureShownIsKeptWhenTheStoryEnds) {
+    SceneGame g;
+    g.Picture("seen.gsa", 640, 480, 0x102030);
+    WriteFile(g.Dir / "prof.dat", "2\nSEEN 0\nOTHER 0\n");
+    g.Play({"#graphic draw 0 \"seen.gsa\"", "#END"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    const std::string list = ReadFile(g.Dir / "prof.dat");
+    EXPECT_EQ(list.rfind("2\nSEEN ", 0), 0u) << list;
+    EXPECT_EQ(list.find("SEEN 0\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("OTHER 0\n"), std::string::npos) << list;
+}
