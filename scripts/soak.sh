@@ -1,10 +1,10 @@
 #!/bin/sh
-# Plays the demo in one long run, headless on the virtual clock, for a given
-# time: once to its end (which opens the extras), then round the title menu
-# for ever: the extras' scene replay (its page, its music, its transitions),
+# Plays the demo in one long run, headless, for a given time: once to its end
+# on the virtual clock (which opens the extras), then round the title menu
+# on the real clock, with its music, effects and transitions in real time: the extras' scene replay (its page, its music, its transitions),
 # the music room, the gallery, the load screen and back. Resident memory is
 # sampled every minute; the run fails when the program dies or stops making
-# progress.
+# progress (its statement trace stops growing).
 #
 #   scripts/soak.sh [MINUTES]      (default 60; needs a build in build/)
 set -eu
@@ -65,8 +65,9 @@ click 300 240
 move 300 100
 click 300 100'
 : > "$work/laps.txt"
-i=0; while [ $i -lt 20000 ]; do printf '%s\n' "$lap" >> "$work/laps.txt"; i=$((i + 1)); done
-"$kador" --headless --fast --input "$work/laps.txt" --trace "$work/trace.txt" "$work/game" 2>"$work/err.txt" &
+# Far more laps than an hour takes (a lap is a few seconds of real time).
+i=0; while [ $i -lt 5000 ]; do printf '%s\n' "$lap" >> "$work/laps.txt"; i=$((i + 1)); done
+"$kador" --headless --input "$work/laps.txt" --trace "$work/trace.txt" "$work/game" 2>"$work/err.txt" &
 pid=$!
 
 echo "minute  rss_kb  trace_bytes"
@@ -83,11 +84,14 @@ while [ $m -le "$minutes" ]; do
     trace=$(stat -c %s "$work/trace.txt" 2>/dev/null || echo 0)
     echo "$m  $rss  $trace"
     [ $m -eq 1 ] && first=$rss
-    if [ $m -gt 0 ] && [ "$trace" -le "$last_trace" ]; then
-        echo "soak: no progress in the last minute: a hang"
-        exit 1
+    # The trace is written in blocks: progress is judged over five minutes.
+    if [ $m -gt 0 ] && [ $((m % 5)) -eq 0 ]; then
+        if [ "$trace" -le "$last_trace" ]; then
+            echo "soak: no progress in the last five minutes: a hang"
+            exit 1
+        fi
+        last_trace=$trace
     fi
-    last_trace=$trace
     [ $m -eq "$minutes" ] && break
     sleep 60
     m=$((m + 1))
