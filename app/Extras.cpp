@@ -63,12 +63,13 @@ int TMainForm::ShowGallery(int set) {
         if (QuitRequested) return kLeaveMenu;
         if (MouseX != startX || MouseY != startY) {
             const int hit = HitButton(rects, kGalleryButtons, MouseX - Screen->OffsetX, MouseY - Screen->OffsetY);
-            // Only the buttons light up, never the cells.
+            // Only the buttons light up, never the cells, and not over a
+            // full picture; what is under the pointer is followed throughout.
             if (hit != hover && !viewing) {
                 if (hover >= kGalleryCells) CopyToScreen(plain, ToRect(rects[hover]));
                 if (hit >= kGalleryCells) CopyToScreen(lit, ToRect(rects[hit]));
-                hover = hit;
             }
+            hover = hit;
         }
         // Each press acts once.
         if (LeftButtonDown && click == 0) click = 1;
@@ -150,14 +151,19 @@ void TMainForm::PlayStaffRoll() {
     host.SetTextMode = [this](bool shown) { SetTextMode(shown); };
     host.ProcessMessages = [this] {
         if (!Application) return;
+        // The roll never blocks for events, so scripted input is offered
+        // its next action here, as at a wait for the pointer.
         PointerWait = 1;
+        if (Application->OnIdle) Application->OnIdle();
         Application->ProcessMessages();
         PointerWait = 0;
     };
     host.StopRequested = [this] { return LeftButtonDown || QuitRequested || !Application || Application->Terminated(); };
     host.GameCleared = ScenarioThread && ScenarioThread->FlagCache[kClearGame] != 0;
     host.Backgrounds = StaffRollBackgrounds(GameFolder);
+    // The roll is shown even before the story's first clear of the screen.
+    const std::uint8_t wasActive = SystemScreenActive;
     SystemScreenActive = 1;
     ::PlayStaffRoll(*Screen, host);
-    SystemScreenActive = 0;
+    SystemScreenActive = wasActive;
 }

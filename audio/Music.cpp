@@ -193,7 +193,9 @@ bool Music::EnsureCdReady() {
         const int answer = MessageBoxRetryCancel(kInsertCd, kInsertCdCaption);
         Window.SetFormStyle(style);
         if (answer != IDRETRY) return false;
-        if (Application) Application->ProcessMessages();
+        // One message handled (the program's timer ticks, so this never
+        // waits long), then the drive is asked again.
+        if (Application && !Application->Terminated()) Application->HandleMessage();
         mode = MediaPlayer1.Mode();
     }
     return true;

@@ -41,6 +41,8 @@ QString FaceOf(const std::string& name) {
     return QStringLiteral("IPAGothic");
 }
 
+int SjisLength(const QString& text) { return static_cast<int>(Utf8ToSjis(text.toStdString()).size()); }
+
 }  // namespace
 
 TEdit::TEdit(TForm& owner) : Owner(owner), P(new Impl) {
@@ -53,12 +55,32 @@ TEdit::TEdit(TForm& owner) : Owner(owner), P(new Impl) {
     P->Box->setFrame(false);
     P->Box->setAttribute(Qt::WA_InputMethodEnabled, true);
     QObject::connect(P->Box, &QLineEdit::textEdited, [this](const QString& text) {
-        // Too long in Shift_JIS: the edit is undone, as a box of that many
-        // bytes would refuse it.
-        if (MaxLength > 0 && static_cast<int>(Utf8ToSjis(text.toStdString()).size()) > MaxLength) {
-            const int cursor = std::min(P->Box->cursorPosition(), static_cast<int>(P->Accepted.size()));
-            P->Box->setText(P->Accepted);
-            P->Box->setCursorPosition(cursor);
+        // Too long in Shift_JIS: of what was typed (or pasted, or committed
+        // by the input method) only the characters that fit are kept, as a
+        // box of that many bytes takes them.
+        if (MaxLength > 0 && SjisLength(text) > MaxLength) {
+            const QString& old = P->Accepted;
+            qsizetype head = 0, tail = 0;
+            while (head < old.size() && head < text.size() && old[head] == text[head]) ++head;
+            while (tail < old.size() - head && tail < text.size() - head &&
+                   old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+                ++tail;
+            const QString before = text.left(head), after = text.right(tail);
+            const QString typed = text.mid(head, text.size() - head - tail);
+            int room = MaxLength - SjisLength(before) - SjisLength(after);
+            qsizetype kept = 0;
+            while (kept < typed.size()) {
+                const int n = SjisLength(typed.mid(kept, 1));
+                if (n > room) break;
+                room -= n;
+                ++kept;
+            }
+            const QString cut = before + typed.left(kept) + after;
+            P->Box->setText(cut);
+            P->Box->setCursorPosition(static_cast<int>(head + kept));
+            if (cut == old) return;
+            P->Accepted = cut;
+            Modified = true;
             return;
         }
         P->Accepted = text;
@@ -109,5 +131,9 @@ void TEdit::SetBounds(int left, int top, int width, int height) {
 
 void TEdit::SetVisible(bool visible) { P->Box->setVisible(visible); }
 bool TEdit::Visible() const { return P->Box->isVisible(); }
-void TEdit::SetFocus() { P->Box->setFocus(Qt::OtherFocusReason); }
+// A box given the focus has its whole text selected, so typing replaces it.
+void TEdit::SetFocus() {
+    P->Box->setFocus(Qt::OtherFocusReason);
+    P->Box->selectAll();
+}
 bool TEdit::Focused() const { return P->Box->window()->focusWidget() == P->Box; }

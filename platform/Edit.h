@@ -21,7 +21,8 @@ public:
     void SetText(const std::string& sjis);
     // Set whenever the reader changes the text; the program clears it.
     bool Modified = false;
-    // Longest text in Shift_JIS bytes; an edit that would pass it is undone.
+    // Longest text in Shift_JIS bytes; of an edit that would pass it only
+    // the characters that fit are kept.
     int MaxLength = 0;
 
     // Looks: the font (name, height in client pixels, colour) and the
@@ -36,7 +37,7 @@ public:
     int Top() const { return BoxTop; }
     void SetVisible(bool visible);
     bool Visible() const;
-    void SetFocus();
+    void SetFocus();  // and selects the whole text
     bool Focused() const;
 
     struct Impl;

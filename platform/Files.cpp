@@ -128,6 +128,11 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data, std::size_
 
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size) {
     const std::string target = ResolvePath(path);
+    // A file its owner made read-only stays as it is, as an open for
+    // writing would refuse it (a link is replaced, below, whatever it names).
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) != 0)
+        return false;
     // A fresh temporary name, created exclusively: whatever the folder holds
     // under a fixed name (a link to a file elsewhere, say) is never opened.
     std::string temp = target + ".XXXXXX";

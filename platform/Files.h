@@ -37,7 +37,8 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data,
 // Writes data to path through a temporary file in the same folder that is
 // renamed into place, so a failed write never destroys the earlier file.
 // The temporary file is created exclusively under a fresh name, and a target
-// that is a symbolic link is replaced, never written through.
+// that is a symbolic link is replaced, never written through. A regular
+// target that may not be written (read-only to this user) is refused.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
 
 // Folder of the running executable, with a trailing "/".

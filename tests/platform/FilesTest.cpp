@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +59,31 @@ TEST(Files, AtomicWriteNeverWritesThroughALink) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+// A file made read-only is left as it is, as an open for writing would
+// refuse it; the writer runs as an ordinary user (root may write anything).
+TEST(Files, AtomicWriteLeavesAReadOnlyFileAlone) {
+    TempDir dir;
+    const std::string slot = dir / "KADOR1.usr";
+    testsupport::WriteFile(slot, "old");
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(slot.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const bool refused = !WriteFileAtomic(slot.c_str(), "new", 3);
+        // The folder stays writable: another file is still written.
+        const bool other = WriteFileAtomic((dir / "KADOR2.usr").c_str(), "two", 3);
+        ::_exit(refused && other ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::ReadFile(slot), "old");
+    EXPECT_EQ(testsupport::ReadFile(dir / "KADOR2.usr"), "two");
 }
 
 TEST(Encoding, ShiftJisRoundTrip) {

@@ -84,6 +84,39 @@ TEST(Scenes, TheStaffRollEndsOnBlack) {
     EXPECT_EQ(g.Differ(0, 0, 640, 370, 0x000000), 0);
 }
 
+// A click during the roll ends only the part shown; once the game has been
+// completed it ends the whole roll. Each part's background has its own
+// shade, so a grab after the click tells which part, if any, is on screen.
+TEST(Scenes, AClickEndsThePartOrTheWholeRollOnceTheGameIsCompleted) {
+    SceneGame g;
+    std::string backgrounds;
+    for (int n = 1; n <= 9; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "staff%02d.sga", n);
+        WriteFile(g.Dir / ("Graphics/" + std::string(name)), screentest::Bmp24(320, 480, [](int x, int y) {
+                      return x < 100 && y >= 100 && y < 120 ? 0xFFFFFFu : 0u;
+                  }));
+        const std::string bg = "part" + std::to_string(n) + ".gsa";
+        g.Picture(bg, 640, 480, 0x040404u * static_cast<std::uint32_t>(n * 4));  // darkened: 0x04 * n each
+        backgrounds += bg + "\n";
+    }
+    WriteFile(g.Dir / "staffroll.txt", backgrounds);
+    g.Picture("black.gsa", 640, 480, 0x000000);
+    struct Case {
+        bool Cleared;
+        std::uint32_t Seen;  // at (600, 20) after the click
+    };
+    for (const Case c : {Case{false, 0x080808}, Case{true, 0x000000}}) {
+        std::vector<std::string> script = {"#staffroll", "%", "#END"};
+        if (c.Cleared) script.insert(script.begin(), "#game clear");
+        WriteFile(g.Dir / "in.txt", "");
+        g.Play(script, {"click 600 20", "grab " + (g.Dir / "mid.png")});
+        ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+        g.Load(g.Dir / "mid.png");
+        EXPECT_EQ(g.At(600, 20), c.Seen) << "cleared: " << c.Cleared;
+    }
+}
+
 // The pictures seen are kept whenever the flags are: a story read to its
 // end (which leaves by no title menu) still marks what it showed.
 TEST(SeenList, APictureShownIsKeptWhenTheStoryEnds) {

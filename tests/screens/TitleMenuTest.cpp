@@ -227,6 +227,18 @@ TEST(NameEntry, TypedNamesAreKeptWithTheirMadeForms) {
     EXPECT_EQ(field(5), "\x82\xab\x81\x41\x8b\x9e\x8e\x71");          // き、京子
 }
 
+// The first box opens with its name selected, so typing replaces it; of
+// a name too long for its eight bytes the characters that fit are kept.
+TEST(NameEntry, TypingReplacesTheFirstNameAndKeepsWhatFits) {
+    TitleGame g;
+    g.Play({"move 300 200", "click 300 200", "type やまだたろう", "move 300 360", "click 300 360",
+            "move 300 130", "click 300 130", "move 300 150", "click 300 150", "menu Save1"});
+    ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+    const std::string slot = ReadFile(g.Dir / "KADOR1.usr");
+    ASSERT_GT(slot.size(), 108u) << g.Result.Err;
+    EXPECT_EQ(std::string(slot.c_str() + 12), "\x82\xe2\x82\xdc\x82\xbe\x82\xbd");  // やまだた
+}
+
 // Confirming with a box emptied puts its default back and waits for a
 // second confirmation; the defaults make た、ろ、う and た、太郎.
 TEST(NameEntry, AnEmptyBoxGetsItsDefaultAndMustBeConfirmedAgain) {
@@ -265,10 +277,18 @@ TEST(Gallery, SeenPicturesShowTheirThumbnailsAndOpen) {
     g.Play(input);
     EXPECT_EQ(g.Differ(0, 0, 640, 480, kSeen), 0);
     // Any click goes back to the same page.
-    input.insert(input.end(), {"click 600 20"});
-    g.Play(input);
+    std::vector<std::string> closed = input;
+    closed.insert(closed.end(), {"click 600 20"});
+    g.Play(closed);
     EXPECT_EQ(g.Differ(100, 133, 180, 193, kThumb), 0);
     EXPECT_EQ(g.Differ(190, 133, 270, 193, kGrey), 0);
+    // The pointer moved onto a button over the full picture: the button was
+    // followed there, so it is not lit when the page comes back.
+    closed = input;
+    closed.insert(closed.end(), {"move 180 100", "click 180 100"});
+    g.Play(closed);
+    EXPECT_EQ(g.Differ(100, 133, 180, 193, kThumb), 0);
+    EXPECT_EQ(g.At(180, 100), kPlain);
 
     // The next page: cells 20 on, none seen; the last page (offset 120)
     // has 9 cells, the rest of the screen stays plain.
