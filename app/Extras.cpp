@@ -17,6 +17,27 @@ const TRect kWhole{0, 0, kScreenWidth, kScreenHeight};
 
 }  // namespace
 
+void TMainForm::DrawGalleryPage(const std::vector<std::string>& names, int count, int offset) {
+    TMyGraphic& screen = ScreenImage();
+    const TMyGraphic& plain = *Screen->Images[1];
+    const TMyGraphic& sheet = *Screen->Images[3];
+    const TMyGraphic& gray = *Screen->Images[4];
+    // The plain picture, then each cell whose entry exists: its thumbnail
+    // once seen, else the placeholder.
+    screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+    screen.Canvas.CopyRect(kWhole, plain.Canvas, kWhole);
+    for (int c = 0; c < kGalleryCells; ++c) {
+        const int entry = offset + c;
+        if (entry >= count) continue;
+        const TRect cell = ToRect(GalleryRect(c));
+        if (BGraphic::IsSeen(names[static_cast<std::size_t>(entry)].c_str()))
+            screen.Canvas.CopyRect(cell, sheet.Canvas, ToRect(ThumbnailRect(entry)));
+        else
+            screen.Canvas.CopyRect(cell, gray.Canvas, ToRect(kGalleryPlaceholder));
+    }
+    Present(screen, kWhole);
+}
+
 int TMainForm::ShowGallery(int set) {
     set = set != 0;
     const std::vector<std::string> names = GalleryTable(GameFolder, set);
@@ -34,23 +55,7 @@ int TMainForm::ShowGallery(int set) {
     CopyToScreen(plain, kWhole);
 
     int offset = 0;
-    TMyGraphic& screen = ScreenImage();
-    // The plain picture, then each cell whose entry exists: its thumbnail
-    // once seen, else the placeholder.
-    const auto drawPage = [&] {
-        screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
-        screen.Canvas.CopyRect(kWhole, plain.Canvas, kWhole);
-        for (int c = 0; c < kGalleryCells; ++c) {
-            const int entry = offset + c;
-            if (entry >= count) continue;
-            const TRect cell = ToRect(GalleryRect(c));
-            if (BGraphic::IsSeen(names[static_cast<std::size_t>(entry)].c_str()))
-                screen.Canvas.CopyRect(cell, sheet.Canvas, ToRect(ThumbnailRect(entry)));
-            else
-                screen.Canvas.CopyRect(cell, gray.Canvas, ToRect(kGalleryPlaceholder));
-        }
-        Present(screen, kWhole);
-    };
+    const auto drawPage = [&] { DrawGalleryPage(names, count, offset); };
     drawPage();
 
     ButtonRect rects[kGalleryButtons];

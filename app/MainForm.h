@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/WindowSettings.h"
 #include "audio/Music.h"
@@ -259,6 +260,10 @@ public:
     int LoadScreen();
     int NameEntry();
     int ShowGallery(int set);
+    // One page of the gallery from entry offset of names (count of them) on
+    // the screen picture, presented: Images[1] the plain picture, [3] the
+    // thumbnail sheet, [4] the placeholder's picture.
+    void DrawGalleryPage(const std::vector<std::string>& names, int count, int offset);
     int MusicRoom(int page);
     std::string MusicTableRow(int row);
     // Shows the plain picture, lights the button under the pointer and

@@ -50,7 +50,7 @@ while IFS='|' read -r role name; do
     convert -size 320x480 xc:black -font "$font" -fill white \
         -pointsize 20 -annotate +20+180 "$role" -pointsize 28 -annotate +20+240 "$name" \
         PNG24:"$work/staff0$part.png"
-    enc "staff0$part"
+    enc "staff0$part" sga
 done <<'END'
 企画|カドール開発室
 脚本|丘の上の物語係

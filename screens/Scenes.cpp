@@ -150,6 +150,22 @@ int FindTextBlocks(const TBitmap& credits, TRect* blocks, int max) {
     return count;
 }
 
+void StaffRollFrame(Screen& screen, TBitmap& out, const TBitmap& credits, const TBitmap& clean, const TRect* blocks,
+                    int count, int b, int p) {
+    for (int i = 0; i < count; ++i) {
+        const TRect& t = blocks[i];
+        // The trail below the block's new place, down to its last bottom.
+        screen.Present(out, TRect{160, t.Bottom + b, t.Right + 160, t.Bottom + p});
+        // The block ORed onto the clean background, shown, and taken off again.
+        const TRect at{160, t.Top + b, t.Right + 160, t.Bottom + b};
+        out.Canvas.CopyMode = TCopyMode::cmSrcPaint;
+        out.Canvas.CopyRect(at, credits.Canvas, t);
+        screen.Present(out, at);
+        out.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+        out.Canvas.CopyRect(at, clean.Canvas, at);
+    }
+}
+
 void PlayStaffRoll(Screen& screen, const StaffRollHost& host) {
     host.SetTextMode(false);
     screen.Text.Clear(0);
@@ -173,18 +189,7 @@ void PlayStaffRoll(Screen& screen, const StaffRollHost& host) {
         bool stopped = false;
         ScreenSteps::StepSchedule schedule;
         for (;;) {
-            for (int i = 0; i < count; ++i) {
-                const TRect& t = blocks[i];
-                // The trail below the block's new place, down to its last bottom.
-                screen.Present(out, TRect{160, t.Bottom + b, t.Right + 160, t.Bottom + p});
-                // The block ORed onto the clean background, shown, and taken off again.
-                const TRect at{160, t.Top + b, t.Right + 160, t.Bottom + b};
-                out.Canvas.CopyMode = TCopyMode::cmSrcPaint;
-                out.Canvas.CopyRect(at, credits.Canvas, t);
-                screen.Present(out, at);
-                out.Canvas.CopyMode = TCopyMode::cmSrcCopy;
-                out.Canvas.CopyRect(at, clean.Canvas, at);
-            }
+            StaffRollFrame(screen, out, credits, clean, blocks, count, b, p);
             if (b % 16 == 0) {
                 host.ProcessMessages();
                 if (host.StopRequested()) {
@@ -207,6 +212,11 @@ void PlayStaffRoll(Screen& screen, const StaffRollHost& host) {
             }
             --b;
             if (part < kStaffRollParts ? b < -480 : b < 0) break;
+        }
+        if (host.PartEnded) {
+            const std::int64_t late =
+                static_cast<std::int64_t>(schedule.Elapsed()) - static_cast<std::int64_t>(schedule.DeadlineMs());
+            host.PartEnded(part, late);
         }
         if (stopped && host.GameCleared) break;
     }

@@ -2,6 +2,7 @@
 // the staff roll. They run on the GUI thread inside the interpreter's
 // hand-over, on the screen's pictures and pages.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,7 +46,15 @@ struct StaffRollHost {
     std::function<bool()> StopRequested;
     bool GameCleared = false;  // then a stop skips the remaining parts too
     std::vector<std::string> Backgrounds;  // one picture per part
+    // Optional: told at the end of each part (1..9) how far the roll is behind
+    // its schedule then, in ms (negative: ahead).
+    std::function<void(int part, std::int64_t lateMs)> PartEnded;
 };
+// One frame of the scroll: each of the count blocks of credits ORed onto out
+// b lines below its place there and shown, with the trail below it down to
+// where its bottom was p lines below, then taken off again from clean.
+void StaffRollFrame(Screen& screen, TBitmap& out, const TBitmap& credits, const TBitmap& clean, const TRect* blocks,
+                    int count, int b, int p);
 // Nine parts of credits scrolling up over darkened backgrounds, then a
 // cross-fade to "black.gsa".
 void PlayStaffRoll(Screen& screen, const StaffRollHost& host);

@@ -3,7 +3,6 @@
 // window's paint, at scales 1 and 2 and full screen.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
 #include "app/MainForm.h"
@@ -110,33 +109,12 @@ void BM_PresentFullScreen(benchmark::State& state) {
     }
 }
 
-// CPU time of every thread of the process so far.
-double ProcessCpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The window at scale n (1, 2), or full screen with the smooth filter (0).
-// Counters: the window's size as its paint draws it.
-void UseWindow(benchmark::State& state, int scale) {
-    form->TForm::SetWindowState(TWindowState::wsNormal);
-    form->SetSmoothScaling(scale == 0);
-    if (scale == 0) form->TForm::SetWindowState(TWindowState::wsMaximized);
-    else form->SetScale(scale);
-    for (int i = 0; i < 10; ++i) Application->ProcessMessages();
-    TBitmap shown;
-    form->GrabWindow(shown);
-    state.counters["window_w"] = shown.Width();
-    state.counters["window_h"] = shown.Height();
-}
-
 // A real frame: Present of a rectangle and the paint that brings it to the
 // window (Qt's offscreen platform paints into its backing store as a desktop
 // does; the transfer to a display server is not included).
 void Frame(benchmark::State& state, const TRect& r) {
     FillPattern(form->ScreenImage());
-    UseWindow(state, static_cast<int>(state.range(0)));
+    UseWindow(*form, state, static_cast<int>(state.range(0)));
     const double start = ProcessCpuSeconds();
     for (auto _ : state) {
         form->Present(form->ScreenImage(), r);
@@ -146,9 +124,7 @@ void Frame(benchmark::State& state, const TRect& r) {
     // The toolkit may hand work to other threads: their time counts too.
     state.counters["all_threads_cpu_us"] =
         benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
-    form->TForm::SetWindowState(TWindowState::wsNormal);
-    form->SetSmoothScaling(false);
-    form->SetScale(1);
+    UseNormalWindow(*form);
 }
 
 void BM_FrameFullPicture(benchmark::State& state) { Frame(state, TRect{0, 0, 640, 480}); }

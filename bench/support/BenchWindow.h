@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,9 +39,44 @@ inline void UseFullHdOffscreenDesktop(const std::string& folder) {
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
 }
 
-// Runs the registered benchmarks with form set to the window.
-inline int RunBenchmarksWithWindow(int argc, char** argv, TMainForm*& form, std::string& folder,
-                                   const BenchWindowOptions& options = {}) {
+// CPU time of every thread of the process so far (the toolkit may hand
+// work to other threads: their time counts too).
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The window at scale n (1, 2), or full screen with the smooth filter (0);
+// shown: the window's size as its paint draws it.
+inline void UseWindowScale(TMainForm& form, int scale, TBitmap& shown) {
+    form.TForm::SetWindowState(TWindowState::wsNormal);
+    form.SetSmoothScaling(scale == 0);
+    if (scale == 0) form.TForm::SetWindowState(TWindowState::wsMaximized);
+    else form.SetScale(scale);
+    for (int i = 0; i < 10; ++i) Application->ProcessMessages();
+    form.GrabWindow(shown);
+}
+
+// The same with the window's size as counters.
+inline void UseWindow(TMainForm& form, benchmark::State& state, int scale) {
+    TBitmap shown;
+    UseWindowScale(form, scale, shown);
+    state.counters["window_w"] = shown.Width();
+    state.counters["window_h"] = shown.Height();
+}
+
+// Back to the normal window at scale 1 with the nearest filter.
+inline void UseNormalWindow(TMainForm& form) {
+    form.TForm::SetWindowState(TWindowState::wsNormal);
+    form.SetSmoothScaling(false);
+    form.SetScale(1);
+}
+
+// Runs body with form set to the window, then closes it and removes the folder.
+// argc and argv are what the toolkit leaves of them.
+inline int RunWithWindow(int& argc, char** argv, TMainForm*& form, std::string& folder,
+                         const BenchWindowOptions& options, const std::function<void()>& body) {
     char tmpl[] = "/tmp/kador-bench-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     folder = std::string(tmpl) + "/";
@@ -60,13 +96,21 @@ inline int RunBenchmarksWithWindow(int argc, char** argv, TMainForm*& form, std:
         app.ProcessMessages();
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    body();
 
     window->DoDestroy();
     TThread::FinishAll();
     window.reset();
     std::filesystem::remove_all(tmpl);
     return 0;
+}
+
+// Runs the registered benchmarks with form set to the window.
+inline int RunBenchmarksWithWindow(int argc, char** argv, TMainForm*& form, std::string& folder,
+                                   const BenchWindowOptions& options = {}) {
+    return RunWithWindow(argc, argv, form, folder, options, [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    });
 }

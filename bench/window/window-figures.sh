@@ -5,7 +5,9 @@
 #     minimal-window showing the same picture (hyperfine, median of runs);
 #   - resident memory at that waiting page against minimal-window kept open;
 #   - CPU share of one core while reading: a page of text typed at the normal
-#     speed, then the page wait with its wait mark (scale 1 and 2).
+#     speed, then the page wait with its wait mark (scale 1 and 2);
+#   - CPU share while a button screen waits for the pointer: the demo game at
+#     its title menu (its logo ends about 3 s after the start).
 # Usage: window-figures.sh [BUILD_DIR] [OTHER_KADOR]  (OTHER_KADOR: measured
 # alongside, e.g. an older build). Needs xvfb-run and hyperfine.
 set -e
@@ -15,7 +17,8 @@ kador="$build/kador"
 tool="$build/tools/kador-tool"
 minimal="$build/bench/window/minimal-window"
 demo="$build/demo"
-for f in "$kador" "$tool" "$minimal" "$demo/gothic2.dat" "$demo/Graphics/bg1.gsa"; do
+for f in "$kador" "$tool" "$minimal" "$demo/gothic2.dat" "$demo/maincon.scs" "$demo/Graphics/bg1.gsa" \
+    "$demo/Graphics/start01.sga"; do
     [ -e "$f" ] || { echo "window-figures: missing $f (build the project and the demo first)" >&2; exit 2; }
 done
 command -v xvfb-run > /dev/null && command -v hyperfine > /dev/null ||
@@ -39,6 +42,9 @@ printf '#init\n#graphic draw 0 "bg1.gsa"\n%%\n' > "$work/first.txt"
 "$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
 "$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
 : > "$work/no-input.txt"
+# A copy of the demo, so its runs leave nothing in the build's.
+mkdir -p "$work/demo"
+cp -r "$demo/maincon.scs" "$demo/gothic2.dat" "$demo/prof.dat" "$demo/Graphics" "$demo/music" "$work/demo/"
 
 # sample NAME FROM TO COMMAND...: the CPU share of one core the command takes
 # between seconds FROM and TO of its run, and its resident memory then.
@@ -73,6 +79,7 @@ SAMPLE
         bin=$kador
         [ "$k" = other ] && bin=$other
         echo "sample '$k, waiting page (no text)' 2 4 $bin $work/first"
+        echo "sample '$k, title menu waiting' 8 18 $bin $work/demo"
         for scale in 1 2; do
             echo "sample '$k scale $scale, typing a page' 0.6 1.8 $bin --scale $scale $work/reading"
             echo "sample '$k scale $scale, page wait' 4 14 $bin --scale $scale $work/reading"

@@ -213,3 +213,15 @@ TEST(Demo, TheHelpItemOpensTheDemosHelpPage) {
     EXPECT_NE(p.Result.Err.find("help: " + (demo.Dir / "Pelvan.html") + "\n"), std::string::npos) << p.Result.Err;
     EXPECT_NE(ReadFile(demo.Dir / "Pelvan.html").find("<h1>カドール デモ</h1>"), std::string::npos);
 }
+
+// The fixed scenes on the demo's pictures: the logo, the call scene and the
+// staff roll find every picture they load (a missing one is said on
+// standard error).
+TEST(Demo, TheFixedScenesFindTheirPictures) {
+    DemoCopy demo;
+    WriteFile(demo.Dir / "maincon.scs", ScriptText({"#logo", "#call 1", "#staffroll", "%", "#END"}));
+    WriteFile(demo.Dir / "in.txt", "");
+    const RunResult r = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", demo.Dir.Path()}, "", 240000);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Err.find("というファイルがありません。"), std::string::npos) << r.Err;
+}
