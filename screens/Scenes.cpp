@@ -166,6 +166,23 @@ void StaffRollFrame(Screen& screen, TBitmap& out, const TBitmap& credits, const 
     }
 }
 
+int BeginStaffRollPart(Screen& screen, const std::vector<std::string>& backgrounds, int part,
+                       TRect (&blocks)[kMaxTextBlocks]) {
+    TMyGraphic& out = screen.ScreenImage();
+    TMyGraphic& clean = screen.WorkImage();
+    TMyGraphic& credits = screen.MaskImage();
+    char name[16];
+    std::snprintf(name, sizeof name, "staff%02d.sga", part);
+    credits.LoadFromFile(name);
+    const std::size_t index = static_cast<std::size_t>(part - 1);
+    out.LoadFromFile(index < backgrounds.size() ? backgrounds[index].c_str() : "");
+    BGraphic::DarkenBitmap(out, 64);
+    clean.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+    clean.Canvas.CopyRect(kWhole, out.Canvas, kWhole);
+    screen.Present(out, kWhole);
+    return FindTextBlocks(credits, blocks, kMaxTextBlocks);
+}
+
 void PlayStaffRoll(Screen& screen, const StaffRollHost& host) {
     host.SetTextMode(false);
     screen.Text.Clear(0);
@@ -173,18 +190,8 @@ void PlayStaffRoll(Screen& screen, const StaffRollHost& host) {
     TMyGraphic& clean = screen.WorkImage();
     TMyGraphic& credits = screen.MaskImage();
     for (int part = 1; part <= kStaffRollParts; ++part) {
-        char name[16];
-        std::snprintf(name, sizeof name, "staff%02d.sga", part);
-        credits.LoadFromFile(name);
-        const std::size_t index = static_cast<std::size_t>(part - 1);
-        out.LoadFromFile(index < host.Backgrounds.size() ? host.Backgrounds[index].c_str() : "");
-        BGraphic::DarkenBitmap(out, 64);
-        clean.Canvas.CopyMode = TCopyMode::cmSrcCopy;
-        clean.Canvas.CopyRect(kWhole, out.Canvas, kWhole);
-        screen.Present(out, kWhole);
-
         TRect blocks[kMaxTextBlocks];
-        const int count = FindTextBlocks(credits, blocks, kMaxTextBlocks);
+        const int count = BeginStaffRollPart(screen, host.Backgrounds, part, blocks);
         int b = 480, p = 481, k = 1;
         bool stopped = false;
         ScreenSteps::StepSchedule schedule;

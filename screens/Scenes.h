@@ -50,6 +50,11 @@ struct StaffRollHost {
     // its schedule then, in ms (negative: ahead).
     std::function<void(int part, std::int64_t lateMs)> PartEnded;
 };
+// A part's set-up: credits picture "staffNN.sga" into MaskImage, its
+// background darkened into ScreenImage and kept clean in WorkImage, the
+// screen presented; returns the credits' text blocks.
+int BeginStaffRollPart(Screen& screen, const std::vector<std::string>& backgrounds, int part,
+                       TRect (&blocks)[kMaxTextBlocks]);
 // One frame of the scroll: each of the count blocks of credits ORed onto out
 // b lines below its place there and shown, with the trail below it down to
 // where its bottom was p lines below, then taken off again from clean.

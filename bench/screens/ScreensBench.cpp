@@ -151,15 +151,9 @@ void BM_StaffRollFrame(benchmark::State& state) {
     TMyGraphic& out = screen.ScreenImage();
     TMyGraphic& clean = screen.WorkImage();
     TMyGraphic& credits = screen.MaskImage();
-    // The part's set-up as PlayStaffRoll does it.
-    credits.LoadFromFile("staff01.sga");
-    out.LoadFromFile(StaffRollBackgrounds(form->GameFolder)[0].c_str());
-    BGraphic::DarkenBitmap(out, 64);
-    clean.Canvas.CopyMode = TCopyMode::cmSrcCopy;
-    clean.Canvas.CopyRect(kWhole, out.Canvas, kWhole);
-    screen.Present(out, kWhole);
+    // The first part's set-up.
     TRect blocks[kMaxTextBlocks];
-    const int count = FindTextBlocks(credits, blocks, kMaxTextBlocks);
+    const int count = BeginStaffRollPart(screen, StaffRollBackgrounds(form->GameFolder), 1, blocks);
     if (count == 0) {
         state.SkipWithError("the credits picture has no text");
         return;

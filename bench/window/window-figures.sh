@@ -5,7 +5,7 @@
 #     minimal-window showing the same picture (hyperfine, median of runs);
 #   - resident memory at that waiting page against minimal-window kept open;
 #   - CPU share of one core while reading: a page of text typed at the normal
-#     speed, then the page wait with its wait mark (scale 1 and 2);
+#     speed, then the page wait with its wait mark (scale 1 and 2, full screen);
 #   - CPU share while a button screen waits for the pointer: the demo game at
 #     its title menu (its logo ends about 3 s after the start).
 # Usage: window-figures.sh [BUILD_DIR] [OTHER_KADOR]  (OTHER_KADOR: measured
@@ -70,6 +70,8 @@ SAMPLE
     echo "set -e"
     echo ". '$work/sample.sh'"
     echo "cd '$work'"
+    # The runs neither read nor leave a remembered window of the user's.
+    echo "export XDG_CONFIG_HOME='$work/config'"
     echo "hyperfine --warmup 3 --runs 30 -N --export-json '$work/start.json' \\"
     echo "    -n minimal-window '$minimal $work/bg1.png' \\"
     [ -n "$other" ] && echo "    -n other '$other --input $work/no-input.txt $work/first' \\"
@@ -84,6 +86,11 @@ SAMPLE
             echo "sample '$k scale $scale, typing a page' 0.6 1.8 $bin --scale $scale $work/reading"
             echo "sample '$k scale $scale, page wait' 4 14 $bin --scale $scale $work/reading"
         done
+        # Full screen came with the display modes: not in older builds.
+        if [ "$k" = kador ]; then
+            echo "sample '$k full screen, typing a page' 0.6 1.8 $bin --fullscreen $work/reading"
+            echo "sample '$k full screen, page wait' 4 14 $bin --fullscreen $work/reading"
+        fi
     done
 } > "$work/inside.sh"
 xvfb-run -a -s "-screen 0 1920x1080x24" sh "$work/inside.sh"
