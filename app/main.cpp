@@ -104,11 +104,15 @@ int main(int argc, char** argv) {
         // at the first wait for the reader.
         InputPlayer player(*form, std::move(actions));
         if (options.Headless || !options.InputFile.empty()) app.OnIdle = [&player] { player.OnIdle(); };
+        // A request to end (SIGTERM, a closed terminal, Ctrl+C) closes the
+        // window, so the program ends as it does then.
+        app.OnEndSignal = [&form] { form->Close(); };
         form->DoCreate();
         form->Show();
         form->ApplyWindowSettings(remembered, options.ScaleGiven);
         app.Run();
         app.OnIdle = nullptr;
+        app.OnEndSignal = nullptr;
         form->DoDestroy();
         // The interpreter's last hand-overs are served before the process ends.
         TThread::FinishAll();

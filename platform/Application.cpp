@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <sys/eventfd.h>
@@ -30,18 +31,40 @@ namespace {
 // Wakes the GUI loop from other threads without touching a Qt object there:
 // they write an eventfd, a notifier on the GUI thread reads it and serves the
 // hand-over queue (whose own mutex orders the data).
+// An end signal: set by the handler, which also wakes the loop through the
+// eventfd (both async-signal-safe); the loop acts on it.
+volatile std::sig_atomic_t endSignal = 0;
+int wakeFd = -1;
+
+void OnSignal(int) {
+    endSignal = 1;
+    const std::uint64_t one = 1;
+    if (wakeFd >= 0) {
+        [[maybe_unused]] ssize_t r = ::write(wakeFd, &one, sizeof one);
+    }
+}
+
 class Dispatcher : public QObject {
 public:
     Dispatcher() : Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), Notifier(Fd, QSocketNotifier::Read) {
+        wakeFd = Fd;
         QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] {
             std::uint64_t n;
             while (::read(Fd, &n, sizeof n) > 0) {
             }
             platform_internal::ServeGuiQueue();
             TThread::ReapFinished();
+            if (endSignal && Application) {
+                endSignal = 0;
+                if (Application->OnEndSignal) Application->OnEndSignal();
+                else Application->Terminate();
+            }
         });
     }
-    ~Dispatcher() override { ::close(Fd); }
+    ~Dispatcher() override {
+        wakeFd = -1;
+        ::close(Fd);
+    }
     void Wake() {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t r = ::write(Fd, &one, sizeof one);
@@ -71,6 +94,17 @@ TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode
     P->Wake = new Dispatcher;
     Dispatcher* wake = P->Wake;
     platform_internal::SetWakeHook([wake] { wake->Wake(); });
+    // An end signal closes the program as its window's close does; the
+    // handler then gives way, so a second signal ends the process at once.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction on {};
+        on.sa_handler = OnSignal;
+        on.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+        sigemptyset(&on.sa_mask);
+        ::sigaction(sig, &on, nullptr);
+    }
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
         if (OnIdle) OnIdle();
     });

@@ -51,6 +51,10 @@ public:
     std::function<void()> OnIdle;
     // Runs fn later on the GUI thread, from the event loop.
     void Post(std::function<void()> fn);
+    // Called on the GUI thread after SIGTERM, SIGHUP or SIGINT (one not
+    // ignored when the program started); unset, the loop is terminated. A
+    // second such signal ends the process at once.
+    std::function<void()> OnEndSignal;
 
 private:
     bool HeadlessMode;

@@ -109,6 +109,9 @@ bool EnsureOutput() {
     outputTried = true;
     for (auto& c : channelOwner) c = 0;
     for (auto& g : channelGeneration) g = 0;
+    // The program handles its own end signals: SDL's handlers would take
+    // SIGTERM and SIGINT into an event queue nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", SDL_GetError());
         return false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -364,4 +365,31 @@ TEST(Program, UnderXvfbFullScreenTakesTheScreenAndTheNextRunStartsAsLeft) {
     EXPECT_EQ(size("s.png"), "1024x768") << "the run did not start full screen";
     EXPECT_EQ(size("n3.png"), "640x480");
     EXPECT_EQ(ReadFile(dir / "config/kador/window.conf"), "width 640\nheight 480\ndisplay normal\n");
+}
+
+// A request to end (SIGTERM from a session's logout or a kill) ends the
+// program as a closed window does, during a long pause and also once the
+// sound output, whose library would take the signal for itself, is open.
+TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
+    struct Case {
+        const char* Name;
+        bool Sound;
+    };
+    for (const Case c : {Case{"no sound yet", false}, Case{"after a sound effect", true}}) {
+        TempDir dir, runtime;
+        std::vector<std::string> script = {"#text frame on", "#pause 3000", "#END"};
+        if (c.Sound) {
+            std::filesystem::create_directories(dir / "music");
+            ASSERT_EQ(RunTool({"wave", "tone", "440", "50", dir / "music/click2.wav"}).ExitCode, 0);
+            script.insert(script.begin(), "#music effect 0");
+        }
+        const std::string game = Game(dir, script);
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult r = testsupport::Run("/usr/bin/timeout", {"--preserve-status", "-s", "TERM", "1", KadorBin(), "--headless", game},
+                                {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"}, 20000);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(r.TimedOut) << c.Name;
+        EXPECT_EQ(r.ExitCode, 0) << c.Name << ": " << r.Err;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.Name;
+    }
 }
