@@ -33,6 +33,10 @@
 #include "platform/Menu.h"
 #include "platform/VectorClones.h"
 
+#if KADOR_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The window's edit box that has the keyboard focus, or null.
@@ -117,18 +121,19 @@ void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* __
     for (int i = 0; i < 4 * n; ++i) o[i] = Mix(x[i], y[i], f);
 }
 
-// A source line scaled across: out[x] from in[first[x]], or (filtered) the
-// blend of in[first[x]] and in[first[x] + 1] by the weights of out[x]'s
-// bytes. Each pair is one 8-byte load; the pairs are split into two lines
-// first (next holds the second pixels), so that the blend is a plain loop
-// over bytes.
+// A canvas line taken across, unfiltered: out[x] = in[first[x]].
 KADOR_CLONES_WIDE
-void ScaleAcross(const std::uint32_t* in, const int* first, const std::uint8_t* weights,
-                 std::uint32_t* __restrict out, std::uint32_t* __restrict next, int n, bool filtered) {
-    if (!filtered) {
-        for (int x = 0; x < n; ++x) out[x] = in[first[x]];
-        return;
-    }
+void PickAcross(const std::uint32_t* in, const int* first, std::uint32_t* __restrict out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = in[first[x]];
+}
+
+// A canvas line taken across, filtered: out[x] the blend of in[first[x]] and
+// in[first[x] + 1] by the weights of out[x]'s bytes. Each pair is one 8-byte
+// load, split into two lines (next holds the second pixels) so that the
+// blend is a plain loop over bytes.
+KADOR_CLONES_WIDE
+void BlendAcross(const std::uint32_t* in, const int* first, const std::uint8_t* weights,
+                 std::uint32_t* __restrict out, std::uint32_t* __restrict next, int n) {
     for (int x = 0; x < n; ++x) {
         std::uint64_t pair;
         std::memcpy(&pair, in + first[x], sizeof pair);
@@ -138,6 +143,51 @@ void ScaleAcross(const std::uint32_t* in, const int* first, const std::uint8_t* 
     auto* o = reinterpret_cast<std::uint8_t*>(out);
     const auto* y = reinterpret_cast<const std::uint8_t*>(next);
     for (int i = 0; i < 4 * n; ++i) o[i] = Mix(o[i], y[i], weights[i]);
+}
+
+#if KADOR_WIDE_KERNELS
+// Mix on 16-bit lanes: bytes of a and b widened, weights f.
+__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i a, __m256i b, __m256i f) {
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+// BlendAcross 8 pixels at a time while their source pixels lie within 8
+// words, as they do in an enlarged picture: one load and two permutes of it
+// instead of 8 loads and the splitting. Returns the pixels done.
+__attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint32_t* in, const int* first,
+                                                    const std::uint8_t* weights, std::uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    int x = 0;
+    for (; x + 8 <= n && first[x + 7] - first[x] < 7; x += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first[x]));
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x)),
+                                            _mm256_set1_epi32(first[x]));
+        const __m256i a = _mm256_permutevar8x32_epi32(words, at);
+        const __m256i b = _mm256_permutevar8x32_epi32(words, _mm256_add_epi32(at, one));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * x));
+        const __m256i lo = MixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                    _mm256_unpacklo_epi8(f, zero));
+        const __m256i hi = MixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                    _mm256_unpackhi_epi8(f, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
+// A canvas line (in, as words) scaled across into out: the pixels of columns
+// first[0 .. n - 1], filtered with 4 weights a pixel. in is readable for 8
+// words past its last pixel; they are read at weight 0.
+void ScaleAcross(const std::uint32_t* in, const int* first, const std::uint8_t* weights,
+                 std::uint32_t* __restrict out, std::uint32_t* __restrict next, int n, bool filtered) {
+    if (!filtered) return PickAcross(in, first, out, n);
+    int x = 0;
+#if KADOR_WIDE_KERNELS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = BlendAcrossAvx2(in, first, weights, out, n);
+#endif
+    BlendAcross(in, first + x, weights + 4 * x, out + x, next, n - x);
 }
 
 // Copies n words to memory this process does not read again: the whole
@@ -259,7 +309,7 @@ struct TForm::Impl {
     QSize ScaledFrom, ScaledTo;
     ScaleSteps Columns;
     std::vector<ScaleStep> Lines;
-    std::vector<std::uint32_t> Source;        // a canvas line as words and a spare word
+    std::vector<std::uint32_t> Source;        // a canvas line as words and 8 spare words
     std::vector<std::uint32_t> LineA, LineB;  // canvas lines scaled across
     std::vector<std::uint32_t> Next;          // a line in the making
     QImage Scratch;  // scaled areas for a painter that takes no direct writes
@@ -514,8 +564,8 @@ void TForm::Impl::PrepareScaling(const QSize& t) {
     Columns.Set(from.width(), t.width(), Smooth);
     Lines.resize(static_cast<std::size_t>(t.height()));
     for (int y = 0; y < t.height(); ++y) Lines[static_cast<std::size_t>(y)] = StepOf(y, from.height(), t.height(), Smooth);
-    // The spare word is read with the last pixel, at weight 0.
-    Source.assign(static_cast<std::size_t>(from.width()) + 1, 0);
+    // The spare words are read with the last pixels, at weight 0.
+    Source.assign(static_cast<std::size_t>(from.width()) + 8, 0);
     for (auto* line : {&LineA, &LineB, &Next}) line->assign(static_cast<std::size_t>(t.width()), 0);
 }
 
