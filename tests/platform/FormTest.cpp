@@ -125,7 +125,7 @@ TEST(FormScaling, TheWindowShowsTheCanvasScaledByTheRules) {
         EXPECT_EQ(PixelsUnlike(stored, want), 0) << c.Name;
         form.GrabWindow(grabbed);
         EXPECT_EQ(PixelsUnlike(grabbed, want), 0) << c.Name;
-        // A changed block repaints its part of the window only; the window
+        // A changed block repaints only the window area that shows it; the window
         // still shows the whole canvas by the rules.
         form.Canvas().Brush.Color = static_cast<TColor>(0xFFFFFF);
         form.Canvas().FillRect(TRect{c.CanvasW / 3, c.CanvasH / 3, c.CanvasW / 3 + 7, c.CanvasH / 3 + 5});
