@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -18,13 +20,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Internal.h"
 #include "platform/Menu.h"
 #include "platform/VectorClones.h"
+
+#if KADOR_WIDE_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -95,37 +106,122 @@ void CanvasToView(const std::uint8_t* in, std::uint32_t* out, int n) {
         out[x] = 0xFF000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
 }
 
-// a + (b - a) * f / 256 for each byte of two 0xAARRGGBB words, f in 0..256.
-inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t g = 256 - f;
-    const std::uint32_t rb = (((a & 0xFF00FFu) * g + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-    const std::uint32_t ag = (((a >> 8) & 0xFF00FFu) * g + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-    return rb | ag;
+// (a * (256 - f) + b * f) >> 8, one colour byte of a blend, f in 0..256:
+// the sum stays below 65536, so vector code does it on 16-bit lanes.
+inline std::uint8_t Mix(std::uint8_t a, std::uint8_t b, unsigned f) {
+    return static_cast<std::uint8_t>(static_cast<std::uint16_t>(a * (256 - f) + b * f) >> 8);
 }
 
 // One line of two lines' blend, weight f (0..256) on the second.
 KADOR_CLONES_WIDE
-void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::uint32_t f, int n) {
-    for (int x = 0; x < n; ++x) out[x] = Lerp(a[x], b[x], f);
+void LerpLines(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* __restrict out, unsigned f, int n) {
+    const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    for (int i = 0; i < 4 * n; ++i) o[i] = Mix(x[i], y[i], f);
 }
 
-// A source line scaled across: out[x] from in[first[x]] (and, filtered,
-// in[second[x]] with weight[x]).
+// A canvas line taken across, unfiltered: out[x] = in[first[x]].
 KADOR_CLONES_WIDE
-void ScaleAcross(const std::uint32_t* in, const int* first, const int* second, const std::uint32_t* weight,
-                 std::uint32_t* __restrict out, int n, bool filtered) {
-    if (!filtered)
-        for (int x = 0; x < n; ++x) out[x] = in[first[x]];
-    else
-        for (int x = 0; x < n; ++x) out[x] = Lerp(in[first[x]], in[second[x]], weight[x]);
+void PickAcross(const std::uint32_t* in, const int* first, std::uint32_t* __restrict out, int n) {
+    for (int x = 0; x < n; ++x) out[x] = in[first[x]];
+}
+
+// A canvas line taken across, filtered: out[x] the blend of in[first[x]] and
+// in[first[x] + 1] by the weights of out[x]'s bytes. Each pair is one 8-byte
+// load, split into two lines (next holds the second pixels) so that the
+// blend is a plain loop over bytes.
+KADOR_CLONES_WIDE
+void BlendAcross(const std::uint32_t* in, const int* first, const std::uint8_t* weights,
+                 std::uint32_t* __restrict out, std::uint32_t* __restrict next, int n) {
+    for (int x = 0; x < n; ++x) {
+        std::uint64_t pair;
+        std::memcpy(&pair, in + first[x], sizeof pair);
+        out[x] = static_cast<std::uint32_t>(pair);
+        next[x] = static_cast<std::uint32_t>(pair >> 32);
+    }
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(next);
+    for (int i = 0; i < 4 * n; ++i) o[i] = Mix(o[i], y[i], weights[i]);
+}
+
+#if KADOR_WIDE_KERNELS
+// Mix on 16-bit lanes: bytes of a and b widened, weights f.
+__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i a, __m256i b, __m256i f) {
+    const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+// BlendAcross 8 pixels at a time while their source pixels lie within 8
+// words, as they do in an enlarged picture: one load and two permutes of it
+// instead of 8 loads and the splitting. Returns the pixels done.
+__attribute__((target("avx2"))) int BlendAcrossAvx2(const std::uint32_t* in, const int* first,
+                                                    const std::uint8_t* weights, std::uint32_t* out, int n) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    int x = 0;
+    for (; x + 8 <= n && first[x + 7] - first[x] < 7; x += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + first[x]));
+        const __m256i at = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x)),
+                                            _mm256_set1_epi32(first[x]));
+        const __m256i a = _mm256_permutevar8x32_epi32(words, at);
+        const __m256i b = _mm256_permutevar8x32_epi32(words, _mm256_add_epi32(at, one));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * x));
+        const __m256i lo = MixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                    _mm256_unpacklo_epi8(f, zero));
+        const __m256i hi = MixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                    _mm256_unpackhi_epi8(f, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
+// A canvas line (in, as words) scaled across into out: the pixels of columns
+// first[0 .. n - 1], filtered with 4 weights a pixel. in is readable for 8
+// words past its last pixel; they are read at weight 0.
+void ScaleAcross(const std::uint32_t* in, const int* first, const std::uint8_t* weights,
+                 std::uint32_t* __restrict out, std::uint32_t* __restrict next, int n, bool filtered) {
+    if (!filtered) return PickAcross(in, first, out, n);
+    int x = 0;
+#if KADOR_WIDE_KERNELS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x = BlendAcrossAvx2(in, first, weights, out, n);
+#endif
+    BlendAcross(in, first + x, weights + 4 * x, out + x, next, n - x);
+}
+
+// Copies n words to memory this process does not read again: the whole
+// 64-byte lines of out are written around the caches (no read of each line
+// before its write, no eviction of what the caches hold); the partial lines
+// at the ends are written plainly. StreamFence after the last.
+void StreamWords(const std::uint32_t* in, std::uint32_t* out, int n) {
+#if defined(__SSE2__)
+    int x = 0;
+    for (; x < n && reinterpret_cast<std::uintptr_t>(out + x) % 64 != 0; ++x) out[x] = in[x];
+    for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; k += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + k)));
+    std::copy(in + x, in + n, out + x);
+#else
+    std::copy(in, in + n, out);
+#endif
+}
+
+// Orders the streamed writes before whatever follows (the display's read).
+void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 // Where each pixel of a scaled line takes its colour: from source pixel
 // First, or (filtered) from First and Second weighted 256 - Weight : Weight,
-// sampled at the pixel's centre.
+// sampled at the pixel's centre. Second is First + 1 but at the last pixel,
+// where the weight is 0.
 struct ScaleStep {
     int First, Second;
-    std::uint32_t Weight;
+    unsigned Weight;  // 0..255
 };
 
 ScaleStep StepOf(int i, int from, int to, bool filtered) {
@@ -137,26 +233,62 @@ ScaleStep StepOf(int i, int from, int to, bool filtered) {
     // The centre in 1/256 source pixels, from the first pixel's centre.
     const long long u = std::clamp(centre * 128 / to - 128, 0LL, (from - 1) * 256LL);
     const int first = static_cast<int>(u >> 8);
-    return ScaleStep{first, std::min(first + 1, from - 1), static_cast<std::uint32_t>(u & 255)};
+    return ScaleStep{first, std::min(first + 1, from - 1), static_cast<unsigned>(u & 255)};
 }
 
-// The steps of a scaled line, one array per field (for vector loads).
+// The steps of a scaled line, one array per field (for vector loads); the
+// weight repeated for each of a pixel's four bytes.
 struct ScaleSteps {
-    std::vector<int> First, Second;
-    std::vector<std::uint32_t> Weight;
+    std::vector<int> First;
+    std::vector<std::uint8_t> Weights;
     void Set(int from, int to, bool filtered) {
         const auto n = static_cast<std::size_t>(std::max(to, 0));
         First.resize(n);
-        Second.resize(n);
-        Weight.resize(n);
+        Weights.resize(4 * n);
         for (std::size_t i = 0; i < n; ++i) {
             const ScaleStep s = StepOf(static_cast<int>(i), from, to, filtered);
             First[i] = s.First;
-            Second[i] = s.Second;
-            Weight[i] = s.Weight;
+            std::fill_n(Weights.begin() + static_cast<std::ptrdiff_t>(4 * i), 4, static_cast<std::uint8_t>(s.Weight));
         }
     }
 };
+
+// The image a painter's pixels land in when they can be written there
+// directly: a 32-bit RGB image of one device pixel a pixel, reached through a
+// shift by whole pixels (at), with no clip of the painter's own. Null when
+// the painter draws on anything else (a pixmap, a scaled device).
+QImage* DirectImage(QPainter& painter, QPoint& at) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping()) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) return nullptr;
+    // Shared pixels would be copied on the first write, away from the painter.
+    if (image->devicePixelRatio() != 1 || !image->isDetached()) return nullptr;
+    const QTransform m = painter.deviceTransform();
+    if (m.type() > QTransform::TxTranslate || m.dx() != std::trunc(m.dx()) || m.dy() != std::trunc(m.dy()))
+        return nullptr;
+    at = QPoint(static_cast<int>(m.dx()), static_cast<int>(m.dy()));
+    return image;
+}
+
+// A 32-bit image as a 24-bit bitmap.
+void ToBitmap(const QImage& image, TBitmap& out) {
+    const QImage shown = image.convertToFormat(QImage::Format_RGB888);
+    out.SetPixelFormat(TPixelFormat::pf24bit);
+    if (!out.SetSize(shown.width(), shown.height())) return;
+    const auto bytes = static_cast<std::size_t>(shown.width()) * 3;
+    for (int y = 0; y < shown.height(); ++y) {
+        const uchar* in = shown.constScanLine(y);
+        std::uint8_t* row = out.ScanLine(y);
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            row[i] = in[i + 2];
+            row[i + 1] = in[i + 1];
+            row[i + 2] = in[i];
+        }
+    }
+}
 
 }  // namespace
 
@@ -166,18 +298,21 @@ struct TForm::Impl {
     TForm* Owner = nullptr;
     FormWidget* Widget = nullptr;
     TBitmap Window;             // the window canvas, client-area sized
-    // What the window shows, top line first in the format the toolkit draws
-    // without converting; the canvas areas in Stale are copied over at the
-    // next paint.
+    // What a window of the canvas's size shows, top line first in the format
+    // the toolkit draws without converting; the canvas areas in Stale are
+    // copied over at the next paint of that size.
     QImage View;
     QRegion Stale;
-    // A window larger than the canvas shows Scaled, View brought to the
-    // target's size; ScaledStale: its areas (target pixels) out of date.
-    QImage Scaled;
-    QRegion ScaledStale;
+    // A window of another size shows the canvas scaled to the target, each
+    // painted area scaled anew from the canvas; the steps are for a canvas
+    // of size ScaledFrom and a target of size ScaledTo.
+    QSize ScaledFrom, ScaledTo;
     ScaleSteps Columns;
     std::vector<ScaleStep> Lines;
-    std::vector<std::uint32_t> LineA, LineB;  // source lines scaled across
+    std::vector<std::uint32_t> Source;        // a canvas line as words and 8 spare words
+    std::vector<std::uint32_t> LineA, LineB;  // canvas lines scaled across
+    std::vector<std::uint32_t> Next;          // a line in the making
+    QImage Scratch;  // scaled areas for a painter that takes no direct writes
     QRegion Requested;          // window areas asked to repaint since the last paint
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
@@ -194,11 +329,14 @@ struct TForm::Impl {
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
-    // Brings View up to date with the canvas, and Scaled (for target t)
-    // with View.
+    // Brings View up to date with the canvas.
     void RefreshView();
-    void RefreshScaled(const QRect& t);
-    void ScaleArea(const QRect& r);
+    // Makes the scaling steps for a target of size t.
+    void PrepareScaling(const QSize& t);
+    // Area r of the scaled picture (target pixels) from the canvas into out,
+    // the pixel for r's top left corner, lines stride pixels apart; window:
+    // out is the window's own image, which only the display reads.
+    void ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stride, bool window);
     // The window area that shows canvas rectangle r.
     QRect WidgetRect(const TRect& r) const;
     // Puts the window back into the state last asked for.
@@ -238,7 +376,6 @@ protected:
             P->InPaint = false;
             P->Stale = QRect(0, 0, P->Window.Width(), P->Window.Height());
         }
-        P->RefreshView();
         P->Requested = QRegion();
         const QRegion region = e->region();
         if (P->Log)
@@ -246,20 +383,41 @@ protected:
                 P->Log->Painted.push_back(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
         QPainter painter(this);
         const QRect t = Target();
-        const QImage& view = P->View;
         for (const QRect& r : region.subtracted(t)) painter.fillRect(r, Qt::black);
-        if (view.isNull()) return;
+        if (P->Window.Width() <= 0 || P->Window.Height() <= 0) return;
         const QRegion inside = region.intersected(t);
-        if (t.size() == view.size()) {
+        if (t.size() == QSize(P->Window.Width(), P->Window.Height())) {
             // Same size: each area is a plain copy of the same pixels.
-            P->Scaled = QImage();
-            P->ScaledStale = QRegion();
-            for (const QRect& r : inside) painter.drawImage(r.topLeft(), view, r.translated(-t.topLeft()));
+            P->RefreshView();
+            for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->View, r.translated(-t.topLeft()));
             return;
         }
-        // Scaled: the areas of the scaled image, copied.
-        P->RefreshScaled(t);
-        for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->Scaled, r.translated(-t.topLeft()));
+        // Scaled: each area scaled from the canvas straight into the window's
+        // pixels when the painter allows it (at full screen a copy of the
+        // scaled picture costs as much as its scaling), else into Scratch and
+        // drawn from there.
+        P->PrepareScaling(t.size());
+        QPoint at;
+        if (QImage* device = DirectImage(painter, at)) {
+            auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
+            const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
+            for (const QRect& r : inside) {
+                const QRect d = r.translated(at).intersected(device->rect());
+                if (d.isEmpty()) continue;
+                P->ScaleArea(d.translated(-at - t.topLeft()),
+                             bits + static_cast<std::size_t>(d.top()) * stride + static_cast<std::size_t>(d.left()),
+                             stride, true);
+            }
+            return;
+        }
+        QImage& scratch = P->Scratch;
+        for (const QRect& r : inside) {
+            if (scratch.width() < r.width() || scratch.height() < r.height())
+                scratch = QImage(r.size().expandedTo(scratch.size()), QImage::Format_RGB32);
+            P->ScaleArea(r.translated(-t.topLeft()), reinterpret_cast<std::uint32_t*>(scratch.bits()),
+                         static_cast<std::size_t>(scratch.bytesPerLine()) / sizeof(std::uint32_t), false);
+            painter.drawImage(r.topLeft(), scratch, QRect(QPoint(0, 0), r.size()));
+        }
     }
 
     void mousePressEvent(QMouseEvent* e) override {
@@ -383,7 +541,6 @@ void TForm::Impl::RefreshView() {
     if (View.width() != w || View.height() != h) {
         View = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
         Stale = QRect(0, 0, w, h);
-        Lines.clear();  // the scaling steps index the old size
     }
     if (View.isNull()) {
         Stale = QRegion();
@@ -391,52 +548,49 @@ void TForm::Impl::RefreshView() {
     }
     const auto stride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
     auto* const top = reinterpret_cast<std::uint32_t*>(View.bits());
-    const QRect t = Target();
-    for (const QRect& r : Stale) {
+    for (const QRect& r : Stale)
         for (int y = r.top(); y <= r.bottom(); ++y)
             CanvasToView(Window.ScanLine(y) + 3 * r.left(),
                          top + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(r.left()), r.width());
-        if (!Scaled.isNull())
-            ScaledStale += WidgetRect(TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}).translated(-t.topLeft());
-    }
-    if (ScaledStale.rectCount() > 32) ScaledStale = ScaledStale.boundingRect();
     Stale = QRegion();
 }
 
-void TForm::Impl::RefreshScaled(const QRect& t) {
-    if (Scaled.size() != t.size()) {
-        Scaled = QImage(t.size(), QImage::Format_RGB32);
-        Lines.clear();
-    }
-    if (Lines.empty()) {
-        // New size or filter: new steps, and everything to scale again.
-        Columns.Set(View.width(), t.width(), Smooth);
-        Lines.resize(static_cast<std::size_t>(t.height()));
-        for (int y = 0; y < t.height(); ++y)
-            Lines[static_cast<std::size_t>(y)] = StepOf(y, View.height(), t.height(), Smooth);
-        LineA.assign(static_cast<std::size_t>(t.width()), 0);
-        LineB.assign(static_cast<std::size_t>(t.width()), 0);
-        ScaledStale = Scaled.rect();
-    }
-    for (const QRect& r : ScaledStale.intersected(Scaled.rect())) ScaleArea(r);
-    ScaledStale = QRegion();
+void TForm::Impl::PrepareScaling(const QSize& t) {
+    const QSize from(Window.Width(), Window.Height());
+    if (!Lines.empty() && ScaledFrom == from && ScaledTo == t) return;
+    // New size of canvas or target, or new filter (SetScaleFilter clears Lines).
+    ScaledFrom = from;
+    ScaledTo = t;
+    Columns.Set(from.width(), t.width(), Smooth);
+    Lines.resize(static_cast<std::size_t>(t.height()));
+    for (int y = 0; y < t.height(); ++y) Lines[static_cast<std::size_t>(y)] = StepOf(y, from.height(), t.height(), Smooth);
+    // The spare words are read with the last pixels, at weight 0.
+    Source.assign(static_cast<std::size_t>(from.width()) + 8, 0);
+    for (auto* line : {&LineA, &LineB, &Next}) line->assign(static_cast<std::size_t>(t.width()), 0);
 }
 
-void TForm::Impl::ScaleArea(const QRect& r) {
+void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stride, bool window) {
     const int x0 = r.left(), n = r.width();
-    const auto viewStride = static_cast<std::size_t>(View.bytesPerLine()) / sizeof(std::uint32_t);
-    const auto* const view = reinterpret_cast<const std::uint32_t*>(View.constBits());
+    const auto at = static_cast<std::size_t>(x0);
+    // The canvas columns the area's pixels take their colours from.
+    const int lo = Columns.First[at];
+    const int hi = std::min(Columns.First[at + static_cast<std::size_t>(n) - 1] + 1, Window.Width() - 1);
+    std::uint32_t* const source = Source.data();
     // Source line y scaled across into line (columns x0 .. x0 + n - 1).
     auto across = [&](int y, std::uint32_t* line) {
-        const auto at = static_cast<std::size_t>(x0);
-        ScaleAcross(view + static_cast<std::size_t>(y) * viewStride, Columns.First.data() + at,
-                    Columns.Second.data() + at, Columns.Weight.data() + at, line, n, Smooth);
+        CanvasToView(Window.ScanLine(y) + 3 * lo, source + lo, hi - lo + 1);
+        ScaleAcross(source, Columns.First.data() + at, Columns.Weights.data() + 4 * at, line, Next.data(), n, Smooth);
     };
     // The two source lines scaled last, kept while the next target line uses them.
     int haveA = -1, haveB = -1;
+    // An area of the window larger than a core's cache is streamed: its lines
+    // would leave the cache unread, after a read of each before its write.
+    // The lines blended go through Next.
+    constexpr long long kStreamedPixels = 256 * 1024;
+    const bool stream = window && static_cast<long long>(n) * r.height() >= kStreamedPixels;
     std::uint32_t* a = LineA.data();
     std::uint32_t* b = LineB.data();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int y = r.top(); y <= r.bottom(); ++y, out += stride) {
         const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
         if (s.First == haveB) {
             std::swap(a, b);
@@ -446,17 +600,23 @@ void TForm::Impl::ScaleArea(const QRect& r) {
             across(s.First, a);
             haveA = s.First;
         }
-        auto* out = reinterpret_cast<std::uint32_t*>(Scaled.scanLine(y)) + x0;
         if (s.Weight == 0) {
-            std::copy(a, a + n, out);
+            if (stream) StreamWords(a, out, n);
+            else std::copy(a, a + n, out);
             continue;
         }
         if (s.Second != haveB) {
             across(s.Second, b);
             haveB = s.Second;
         }
-        LerpLines(a, b, out, s.Weight, n);
+        if (!stream) {
+            LerpLines(a, b, out, s.Weight, n);
+            continue;
+        }
+        LerpLines(a, b, Next.data(), s.Weight, n);
+        StreamWords(Next.data(), out, n);
     }
+    if (stream) StreamFence();
 }
 
 TForm::TForm() : P(new Impl) {
@@ -602,21 +762,7 @@ TScaleFilter TForm::ScaleFilter() const {
 
 void TForm::SetRepaintLog(RepaintLog* log) { P->Log = log; }
 
-void TForm::GrabWindow(TBitmap& out) {
-    const QImage shown = P->Widget->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    out.SetPixelFormat(TPixelFormat::pf24bit);
-    if (!out.SetSize(shown.width(), shown.height())) return;
-    const auto bytes = static_cast<std::size_t>(shown.width()) * 3;
-    for (int y = 0; y < shown.height(); ++y) {
-        const uchar* in = shown.constScanLine(y);
-        std::uint8_t* row = out.ScanLine(y);
-        for (std::size_t i = 0; i < bytes; i += 3) {
-            row[i] = in[i + 2];
-            row[i + 1] = in[i + 1];
-            row[i + 2] = in[i];
-        }
-    }
-}
+void TForm::GrabWindow(TBitmap& out) { ToBitmap(P->Widget->grab().toImage(), out); }
 
 namespace {
 
@@ -689,6 +835,14 @@ bool TForm::SendText(const std::string& utf8) {
 }
 
 void* platform_internal::FormWidgetOf(TForm& form) { return form.P->Widget; }
+
+bool platform_internal::StoredWindow(TForm& form, TBitmap& out) {
+    QBackingStore* store = static_cast<QWidget*>(FormWidgetOf(form))->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return false;
+    ToBitmap(*static_cast<QImage*>(device), out);
+    return true;
+}
 
 void platform_internal::ClientToWidget(TForm& form, const TRect& r, int& x, int& y, int& w, int& h) {
     const QPointF a = form.P->Widget->ToWidget(r.Left, r.Top), b = form.P->Widget->ToWidget(r.Right, r.Bottom);

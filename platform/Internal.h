@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 
+class TBitmap;
 class TForm;
 struct TRect;
 
@@ -29,6 +30,10 @@ void FlushWindowIfGuiThread();
 void SetFlushHook(std::function<void()> hook);
 // The window's widget (a QWidget), parent of its edit boxes.
 void* FormWidgetOf(TForm& form);
+// The window's pixels as its backing store holds them from the paints so
+// far, read without painting (TForm::GrabWindow paints the whole window
+// anew); false when the store is no image.
+bool StoredWindow(TForm& form, TBitmap& out);
 // A rectangle of client coordinates as widget pixels, through the scale.
 void ClientToWidget(TForm& form, const TRect& r, int& x, int& y, int& w, int& h);
 

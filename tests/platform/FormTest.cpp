@@ -1,7 +1,10 @@
-// The window's scaling as a desktop's mouse meets it: events at window
-// points reach the handlers as canvas points, whatever the window's size,
-// filter or full-screen state.
+// The window's scaling: the pixels it shows, and events at window points
+// reaching the handlers as canvas points, whatever the window's size, filter
+// or full-screen state.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,7 +38,103 @@ void PressAt(TForm& form, double x, double y) {
     QApplication::sendEvent(w, &e);
 }
 
+// Where window pixel i of a line of `to` takes its colour from a canvas line
+// of `from`: the canvas pixels about its centre, weighted 256 - Weight : Weight.
+struct Sample {
+    int First, Second;
+    unsigned Weight;
+};
+
+Sample SampleAt(int i, int from, int to, bool smooth) {
+    const long long centre = (2LL * i + 1) * from;  // in canvas pixels, times 2 * to
+    if (!smooth) {
+        const int p = static_cast<int>(centre / (2LL * to));
+        return {p, p, 0};
+    }
+    const long long u = std::clamp(centre * 128 / to - 128, 0LL, (from - 1) * 256LL);  // in 1/256 pixels
+    const int p = static_cast<int>(u >> 8);
+    return {p, std::min(p + 1, from - 1), static_cast<unsigned>(u & 255)};
+}
+
+std::uint8_t Blend(unsigned a, unsigned b, unsigned w) { return static_cast<std::uint8_t>((a * (256 - w) + b * w) >> 8); }
+
+// The window as the scaling defines it, one byte at a time: black around the
+// target t; inside, the canvas blended across (to whole bytes), then down.
+void ScaleByTheRules(const TBitmap& canvas, const QRect& t, bool smooth, TBitmap& out, int w, int h) {
+    out.SetPixelFormat(TPixelFormat::pf24bit);
+    out.SetSize(w, h);
+    for (int y = 0; y < h; ++y) std::fill_n(out.ScanLine(y), 3 * w, std::uint8_t{0});
+    for (int y = 0; y < t.height(); ++y) {
+        const Sample down = SampleAt(y, canvas.Height(), t.height(), smooth);
+        for (int x = 0; x < t.width(); ++x) {
+            const Sample across = SampleAt(x, canvas.Width(), t.width(), smooth);
+            for (int c = 0; c < 3; ++c) {
+                auto line = [&](int row) {
+                    const std::uint8_t* p = canvas.ScanLine(row);
+                    return Blend(p[3 * across.First + c], p[3 * across.Second + c], across.Weight);
+                };
+                out.ScanLine(t.top() + y)[3 * (t.left() + x) + c] =
+                    Blend(line(down.First), line(down.Second), down.Weight);
+            }
+        }
+    }
+}
+
+int PixelsUnlike(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+    int differ = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) differ += std::memcmp(a.ScanLine(y) + 3 * x, b.ScanLine(y) + 3 * x, 3) != 0;
+    return differ;
+}
+
 }  // namespace
+
+// What the window's paints leave in its backing store (written there directly)
+// and a fresh grab (scaled through an image of its own) are the canvas scaled
+// by the rules, pixel for pixel; after a change, too.
+TEST(FormScaling, TheWindowShowsTheCanvasScaledByTheRules) {
+    struct Case {
+        const char* Name;
+        int CanvasW, CanvasH, WindowW, WindowH;
+        TScaleFilter Filter;
+        QRect Target;
+    } cases[] = {
+        // Ends of the lines off the cache-line grid; large enough to be streamed.
+        {"smooth up", 640, 480, 1100, 800, TScaleFilter::sfSmooth, QRect(17, 0, 1066, 800)},
+        {"smooth down", 800, 600, 700, 700, TScaleFilter::sfSmooth, QRect(0, 87, 700, 525)},
+        {"smooth, small", 37, 29, 301, 203, TScaleFilter::sfSmooth, QRect(21, 0, 259, 203)},
+        {"nearest", 640, 480, 1600, 960, TScaleFilter::sfNearest, QRect(160, 0, 1280, 960)},
+        {"integer", 200, 150, 700, 500, TScaleFilter::sfInteger, QRect(50, 25, 600, 450)},
+    };
+    for (const Case& c : cases) {
+        RecordingForm form;
+        form.SetClientSize(c.CanvasW, c.CanvasH);
+        TBitmap& canvas = form.WindowBitmap();
+        for (int y = 0; y < c.CanvasH; ++y)
+            for (int x = 0; x < 3 * c.CanvasW; ++x)
+                canvas.ScanLine(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13) * (x % 3 + 1) ^ (x * y >> 3));
+        form.SetScaleFilter(c.Filter);
+        form.Show();
+        form.SetWindowSize(c.WindowW, c.WindowH);
+        Settle();
+        const bool smooth = c.Filter == TScaleFilter::sfSmooth;
+        TBitmap want, stored, grabbed;
+        ScaleByTheRules(canvas, c.Target, smooth, want, c.WindowW, c.WindowH);
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        EXPECT_EQ(PixelsUnlike(stored, want), 0) << c.Name;
+        form.GrabWindow(grabbed);
+        EXPECT_EQ(PixelsUnlike(grabbed, want), 0) << c.Name;
+        // A changed block repaints only the window area that shows it; the window
+        // still shows the whole canvas by the rules.
+        form.Canvas().Brush.Color = static_cast<TColor>(0xFFFFFF);
+        form.Canvas().FillRect(TRect{c.CanvasW / 3, c.CanvasH / 3, c.CanvasW / 3 + 7, c.CanvasH / 3 + 5});
+        Settle();
+        ScaleByTheRules(canvas, c.Target, smooth, want, c.WindowW, c.WindowH);
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        EXPECT_EQ(PixelsUnlike(stored, want), 0) << c.Name << ", after a change";
+    }
+}
 
 TEST(FormScaling, WindowPointsReachTheHandlersAsCanvasPoints) {
     struct Case {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "interp/Scenario.h"
+#include "platform/Internal.h"
 #include "resources/Bitmaps.h"
 #include "tests/text/FormFixture.h"
 
@@ -91,18 +92,17 @@ TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
 }
 
 // Full screen (the offscreen desktop is 800 wide: 1.25 window pixels a
-// canvas pixel) keeps a scaled image that only the changed areas are scaled
-// into again: after a typed glyph it must equal a scaling of the whole canvas.
+// canvas pixel) repaints only the changed areas, scaled into the window's
+// pixels: after a typed glyph the window must hold a scaling of the whole
+// canvas.
 TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
     Form->Pace.CharDelay = 0;
     Form->Show();
     Form->TForm::SetWindowState(TWindowState::wsMaximized);
-    // Lines of a grab that differ from the window scaled anew as a whole
-    // (a change of filter scales everything again).
-    auto LinesUnlikeAWholeRescale = [this](const TBitmap& partly, bool smooth) {
+    // Lines of the window's pixels that differ from a grab, which scales
+    // the whole canvas anew.
+    auto LinesUnlikeAWholeRescale = [this](const TBitmap& partly) {
         TBitmap wholly;
-        Form->SetSmoothScaling(!smooth);
-        Form->SetSmoothScaling(smooth);
         Form->GrabWindow(wholly);
         if (wholly.Width() != partly.Width() || wholly.Height() != partly.Height()) return -1;
         int differ = 0;
@@ -142,8 +142,8 @@ TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
             EXPECT_LE(r.Right, (39 * 5 + 3) / 4);
             EXPECT_LE(r.Bottom, top + (427 * 5 + 3) / 4);
         }
-        Form->GrabWindow(partly);
-        EXPECT_EQ(LinesUnlikeAWholeRescale(partly, smooth), 0) << smooth;
+        ASSERT_TRUE(platform_internal::StoredWindow(*Form, partly));
+        EXPECT_EQ(LinesUnlikeAWholeRescale(partly), 0) << smooth;
         // Filtered, the glyph's edges take colours of neither side; unfiltered
         // the cell shows the canvas's colours only.
         const auto shown = colours(partly, 18 * 5 / 4, top + 406 * 5 / 4, 38 * 5 / 4, top + 426 * 5 / 4);
@@ -164,9 +164,9 @@ TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
         Form->Canvas().FillRect(TRect{101, 103, 117, 118});
         for (int i = 0; i < 5; ++i) Application->ProcessMessages();
         TBitmap partly;
-        Form->GrabWindow(partly);
+        ASSERT_TRUE(platform_internal::StoredWindow(*Form, partly));
         ASSERT_EQ(partly.Width(), 800);
-        EXPECT_EQ(LinesUnlikeAWholeRescale(partly, smooth), 0) << smooth;
+        EXPECT_EQ(LinesUnlikeAWholeRescale(partly), 0) << smooth;
     }
     Form->TForm::SetWindowState(TWindowState::wsNormal);
 }
