@@ -28,9 +28,6 @@ void SetWakeHook(std::function<void()> hook);
 
 namespace {
 
-// Wakes the GUI loop from other threads without touching a Qt object there:
-// they write an eventfd, a notifier on the GUI thread reads it and serves the
-// hand-over queue (whose own mutex orders the data).
 // An end signal: set by the handler, which also wakes the loop through the
 // eventfd (both async-signal-safe); the loop acts on it.
 volatile std::sig_atomic_t endSignal = 0;
@@ -44,6 +41,9 @@ void OnSignal(int) {
     }
 }
 
+// Wakes the GUI loop from other threads without touching a Qt object there:
+// they write an eventfd, a notifier on the GUI thread reads it and serves the
+// hand-over queue (whose own mutex orders the data).
 class Dispatcher : public QObject {
 public:
     Dispatcher() : Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), Notifier(Fd, QSocketNotifier::Read) {
