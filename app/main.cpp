@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kador: cannot write the trace file %s\n", options.TraceFile.c_str());
         return 2;
     }
+    // Line by line, so one following the trace sees each statement as it runs.
+    if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
 
     if (options.Fast) Clock::UseVirtual(true);
     TApplication app(argc, argv, options.Headless);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -29,11 +30,30 @@ void SetWakeHook(std::function<void()> hook);
 namespace {
 
 // An end signal: set by the handler, which also wakes the loop through the
-// eventfd (both async-signal-safe); the loop acts on it.
+// eventfd (both async-signal-safe); the loop acts on it. The same request
+// often comes twice in a moment (timeout(1) and session managers signal the
+// process and then its whole group), so repeats within a second are the same
+// request; a later one ends the process at once, for a program that does not
+// end by itself.
 volatile std::sig_atomic_t endSignal = 0;
+volatile std::sig_atomic_t endRequested = 0;
+timespec endRequestedAt{};
 int wakeFd = -1;
 
-void OnSignal(int) {
+void OnSignal(int sig) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (endRequested) {
+        const long long ms = (now.tv_sec - endRequestedAt.tv_sec) * 1000LL +
+                             (now.tv_nsec - endRequestedAt.tv_nsec) / 1000000;
+        if (ms >= 1000) {
+            std::signal(sig, SIG_DFL);
+            std::raise(sig);
+        }
+        return;
+    }
+    endRequestedAt = now;
+    endRequested = 1;
     endSignal = 1;
     const std::uint64_t one = 1;
     if (wakeFd >= 0) {
@@ -94,15 +114,16 @@ TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode
     P->Wake = new Dispatcher;
     Dispatcher* wake = P->Wake;
     platform_internal::SetWakeHook([wake] { wake->Wake(); });
-    // An end signal closes the program as its window's close does; the
-    // handler then gives way, so a second signal ends the process at once.
+    // An end signal closes the program as its window's close does. The
+    // three signals block each other while the handler runs.
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         struct sigaction old {};
         if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction on {};
         on.sa_handler = OnSignal;
-        on.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);
+        on.sa_flags = SA_RESTART;
         sigemptyset(&on.sa_mask);
+        for (int other : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&on.sa_mask, other);
         ::sigaction(sig, &on, nullptr);
     }
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {

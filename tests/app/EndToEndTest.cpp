@@ -370,6 +370,8 @@ TEST(Program, UnderXvfbFullScreenTakesTheScreenAndTheNextRunStartsAsLeft) {
 // A request to end (SIGTERM from a session's logout or a kill) ends the
 // program as a closed window does, during a long pause and also once the
 // sound output, whose library would take the signal for itself, is open.
+// The request comes twice in a moment, as timeout(1) and session managers
+// send it (to the process, then to its group): that is still one request.
 TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
     struct Case {
         const char* Name;
@@ -377,19 +379,27 @@ TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
     };
     for (const Case c : {Case{"no sound yet", false}, Case{"after a sound effect", true}}) {
         TempDir dir, runtime;
-        std::vector<std::string> script = {"#text frame on", "#pause 3000", "#END"};
+        std::vector<std::string> script = {"#text frame on", "#pause 30000", "#END"};
         if (c.Sound) {
             std::filesystem::create_directories(dir / "music");
             ASSERT_EQ(RunTool({"wave", "tone", "440", "50", dir / "music/click2.wav"}).ExitCode, 0);
             script.insert(script.begin(), "#music effect 0");
         }
         const std::string game = Game(dir, script);
+        // The signal goes once the pause has begun (the trace shows it), so
+        // it meets the running program, not its start.
+        const std::string shell =
+            "\"$0\" --headless --trace \"$1/trace.txt\" \"$2\" & pid=$!\n"
+            "i=0; until grep -q '#pause' \"$1/trace.txt\" 2>/dev/null; do\n"
+            "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+            "sleep 0.2; kill -TERM $pid; sleep 0.02; kill -TERM $pid 2>/dev/null\n"
+            "wait $pid\n";
         const auto start = std::chrono::steady_clock::now();
-        const RunResult r = testsupport::Run("/usr/bin/timeout", {"--preserve-status", "-s", "TERM", "1", KadorBin(), "--headless", game},
-                                {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"}, 20000);
+        const RunResult r = testsupport::Run("/bin/sh", {"-c", shell, KadorBin(), dir.Path(), game},
+                                             {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"}, 40000);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_FALSE(r.TimedOut) << c.Name;
         EXPECT_EQ(r.ExitCode, 0) << c.Name << ": " << r.Err;
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.Name;
+        EXPECT_LT(took, std::chrono::seconds(20)) << c.Name << ": the pause was not cut short";
     }
 }
