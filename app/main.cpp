@@ -1,6 +1,7 @@
 // Program entry: one copy per desktop, the application object, the main
 // window and its message loop.
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -21,6 +22,12 @@
 #include "save/SaveFolder.h"
 
 int main(int argc, char** argv) {
+    // Pictures (a 640 x 480 page is 900 kB) get pages of their own from the
+    // system, which stay untouched until something draws into them: the
+    // pages a game leaves unused take no memory, and a freed picture goes
+    // back at once. A fixed threshold also stops the allocator from raising
+    // it after the first such free and serving pictures from reused heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ProgramOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {

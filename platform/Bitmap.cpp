@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Bytes.h"
@@ -22,17 +23,23 @@ bool TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     int stride = BitmapStride(w, f);
     // w and h are clamped to 0..MaxDimension, so every size here is non-negative.
     const auto newStride = static_cast<std::size_t>(stride), newRows = static_cast<std::size_t>(h);
-    std::vector<std::uint8_t> fresh(newStride * newRows, 0);
-    if (keep && f == Format && !Pixels.empty() && !fresh.empty()) {
+    const std::size_t bytes = newStride * newRows;
+    std::unique_ptr<std::uint8_t, FreeBytes> fresh;
+    if (bytes > 0) {
+        fresh.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+        if (!fresh) return false;
+    }
+    if (keep && f == Format && Pixels && fresh) {
         // Keep the top-left area: line y from the top is stored at H-1-y.
         const auto oldStride = static_cast<std::size_t>(StrideBytes), oldRows = static_cast<std::size_t>(H);
         const std::size_t rows = std::min(newRows, oldRows);
-        const std::size_t bytes = std::min(newStride, oldStride);
+        const std::size_t kept = std::min(newStride, oldStride);
         for (std::size_t y = 0; y < rows; ++y)
-            std::memcpy(fresh.data() + (newRows - 1 - y) * newStride,
-                        Pixels.data() + (oldRows - 1 - y) * oldStride, bytes);
+            std::memcpy(fresh.get() + (newRows - 1 - y) * newStride, Pixels.get() + (oldRows - 1 - y) * oldStride,
+                        kept);
     }
-    Pixels.swap(fresh);
+    Pixels = std::move(fresh);
+    PixelBytes = bytes;
     W = w;
     H = h;
     StrideBytes = stride;
@@ -50,7 +57,7 @@ bool TBitmap::SetSize(int w, int h) { return Reallocate(w, h, Format, true); }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
     if (y < 0 || y >= H) return nullptr;
-    return Pixels.data() + static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(StrideBytes);
+    return Pixels.get() + static_cast<std::size_t>(H - 1 - y) * static_cast<std::size_t>(StrideBytes);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {

@@ -9,7 +9,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,9 +109,9 @@ public:
     std::uint8_t* ScanLine(int y);
     const std::uint8_t* ScanLine(int y) const;
     // The pixel storage from the bottom line upward, Stride() * Height() bytes.
-    std::uint8_t* Bits() { return Pixels.data(); }
-    const std::uint8_t* Bits() const { return Pixels.data(); }
-    std::size_t BitsSize() const { return Pixels.size(); }
+    std::uint8_t* Bits() { return Pixels.get(); }
+    const std::uint8_t* Bits() const { return Pixels.get(); }
+    std::size_t BitsSize() const { return PixelBytes; }
 
     // 16-entry palette of a 4-bit bitmap, 0x00RRGGBB.
     std::uint32_t Palette[16] = {};
@@ -130,7 +132,13 @@ private:
 
     TPixelFormat Format = TPixelFormat::pf24bit;
     int W = 0, H = 0, StrideBytes = 0;
-    std::vector<std::uint8_t> Pixels;
+    // Zeroed by calloc, so the pages of a picture nothing has drawn into yet
+    // (most pages of a game wait unused for a long time) take no memory.
+    struct FreeBytes {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, FreeBytes> Pixels;
+    std::size_t PixelBytes = 0;
 };
 
 // Bytes per stored line for a width and format (multiple of 4).

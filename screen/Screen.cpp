@@ -17,11 +17,11 @@ void FillNoiseBytes(std::uint8_t* out, int count) {
 }
 
 Screen::Screen(TForm& window, TMessageWindow& text, const TextPace& pace) : Window(window), Text(text), Pace(pace) {
-    // The five pictures, black.
+    // The five pictures, black (a new bitmap is zero: left unwritten, a page
+    // no picture has reached yet takes no memory).
     for (auto& image : Images) {
         image = std::make_unique<TMyGraphic>();
         image->SetSize(kScreenWidth, kScreenHeight);
-        image->Fill(0);
     }
     // The caption font of the screen picture.
     TCanvas& sc = ScreenImage().Canvas;

@@ -56,18 +56,10 @@ TMessageWindow::TMessageWindow(const TRect& rect, const char* folder) : WindowRe
         ChoiceValue[i] = -1;
         ChoiceState[i] = ChoicePrevState[i] = 0xFF;
     }
-    for (TMyGraphic* p : {&Face, &Panel, &SavedBackground, &TextLayer}) {
-        p->SetSize(w, h);
-        p->Fill(0);
-    }
-    for (TMyGraphic* p : {&GlyphCell, &CellBackground}) {
-        p->SetSize(26, 26);
-        p->Fill(0);
-    }
-    for (TMyGraphic* p : {&CornerCopy, &MarkCell}) {
-        p->SetSize(16, 16);
-        p->Fill(0);
-    }
+    // Black, as a new bitmap is.
+    for (TMyGraphic* p : {&Face, &Panel, &SavedBackground, &TextLayer}) p->SetSize(w, h);
+    for (TMyGraphic* p : {&GlyphCell, &CellBackground}) p->SetSize(26, 26);
+    for (TMyGraphic* p : {&CornerCopy, &MarkCell}) p->SetSize(16, 16);
     LoadBitmapResource("BUTTON", ButtonImages);
 
     const std::string base = folder ? folder : "";
