@@ -86,12 +86,9 @@ void TMainForm::BuildPopupMenu() {
         }
     };
     SSave->OnClick = [this] {
-        for (int n = 1; n <= kSlotCount; ++n) {
-            // In use: the slot's file opens for reading.
-            std::FILE* f = OpenFile(SlotFileName(SaveFolder, n).c_str(), "rb");
-            Save[n]->Checked = f != nullptr;
-            if (f) std::fclose(f);
-        }
+        // In use: the slot's file opens for reading, as for the load items.
+        char stamp[kSlotStampSize];
+        for (int n = 1; n <= kSlotCount; ++n) Save[n]->Checked = ReadSlotTimestamp(SaveFolder, n, stamp);
     };
     for (int n = 1; n <= kSlotCount; ++n) {
         Load[n]->OnClick = [this, n] { LoadSlot(n); };

@@ -1,7 +1,8 @@
 // Program entry: one copy per desktop, the application object, the main
 // window and its message loop.
-#include <csignal>
 #include <malloc.h>
+
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>

@@ -53,7 +53,8 @@ public:
     void Post(std::function<void()> fn);
     // Called on the GUI thread after SIGTERM, SIGHUP or SIGINT (one not
     // ignored when the program started); unset, the loop is terminated. A
-    // second such signal ends the process at once.
+    // repeat within a second is the same request; a later one ends the
+    // process at once.
     std::function<void()> OnEndSignal;
 
 private:
