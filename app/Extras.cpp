@@ -18,7 +18,7 @@ const TRect kWhole{0, 0, kScreenWidth, kScreenHeight};
 }  // namespace
 
 void TMainForm::DrawGalleryPage(const std::vector<std::string>& names, int count, int offset) {
-    TMyGraphic& screen = ScreenImage();
+    TMyGraphic& screen = Screen->ScreenImage();
     const TMyGraphic& plain = *Screen->Images[1];
     const TMyGraphic& sheet = *Screen->Images[3];
     const TMyGraphic& gray = *Screen->Images[4];
@@ -35,7 +35,7 @@ void TMainForm::DrawGalleryPage(const std::vector<std::string>& names, int count
         else
             screen.Canvas.CopyRect(cell, gray.Canvas, ToRect(kGalleryPlaceholder));
     }
-    Present(screen, kWhole);
+    Screen->Present(screen, kWhole);
 }
 
 int TMainForm::ShowGallery(int set) {
@@ -51,7 +51,7 @@ int TMainForm::ShowGallery(int set) {
     sheet.Fill(0);
     sheet.LoadFromFile(ThumbnailSheet(set));
     gray.LoadFromFile("gray.sga");
-    SystemScreenActive = 1;
+    Screen->SystemScreenActive = 1;
     CopyToScreen(plain, kWhole);
 
     int offset = 0;
@@ -103,13 +103,13 @@ int TMainForm::ShowGallery(int set) {
         WaitForPointer();
     }
     for (int i = 1; i <= 4; ++i) Screen->Images[i]->ClearLayers();
-    SystemScreenActive = 0;
+    Screen->SystemScreenActive = 0;
     return left == kGalleryTitle ? kTitleScreen : kExtrasMenu;
 }
 
 int TMainForm::MusicRoom(int page) {
     const MusicRoomPage& room = kMusicRoomPages[page != 0];
-    SystemScreenActive = 1;
+    Screen->SystemScreenActive = 1;
     // The pop-up menu (and its music sources) is there in the music room.
     DoPopup(true);
     Screen->Images[1]->LoadFromFile(room.Plain);
@@ -127,16 +127,17 @@ int TMainForm::MusicRoom(int page) {
                 PlayClick();
                 LeftButtonDown = 0;
                 if (hover < room.Tracks) {
-                    const std::string name = MusicTableRow(room.FirstRow + hover);
-                    MusicCommand(kMusicOpen, name.c_str(), 0);
-                    MusicCommand(kMusicPlay, name.c_str(), 0);
+                    const int row = room.FirstRow + hover;
+                    const std::string name = row >= 0 && row < kMusicTableRows ? Audio.Table[row].Name : "";
+                    Audio.MusicCommand(kMusicOpen, name.c_str(), 0);
+                    Audio.MusicCommand(kMusicPlay, name.c_str(), 0);
                 } else {
                     const int button = hover - room.Tracks;
                     // Leaving the music room fades the music out; turning the page keeps it.
-                    if (button > 0) MusicCommand(kMusicStop, "", 2);
+                    if (button > 0) Audio.MusicCommand(kMusicStop, "", 2);
                     Screen->Images[1]->ClearLayers();
                     Screen->Images[2]->ClearLayers();
-                    SystemScreenActive = 0;
+                    Screen->SystemScreenActive = 0;
                     DoPopup(false);
                     return room.Codes[button];
                 }
@@ -153,7 +154,7 @@ void TMainForm::PlayCallScene(std::int32_t) { ::PlayCallScene(*Screen); }
 
 void TMainForm::PlayStaffRoll() {
     StaffRollHost host;
-    host.SetTextMode = [this](bool shown) { SetTextMode(shown); };
+    host.SetTextMode = [this](bool shown) { Text.SetTextMode(shown); };
     host.ProcessMessages = [this] {
         if (!Application) return;
         // The roll never blocks for events, so scripted input is offered
@@ -167,8 +168,8 @@ void TMainForm::PlayStaffRoll() {
     host.GameCleared = ScenarioThread && ScenarioThread->FlagCache[kClearGame] != 0;
     host.Backgrounds = StaffRollBackgrounds(GameFolder);
     // The roll is shown even before the story's first clear of the screen.
-    const std::uint8_t wasActive = SystemScreenActive;
-    SystemScreenActive = 1;
+    const std::uint8_t wasActive = Screen->SystemScreenActive;
+    Screen->SystemScreenActive = 1;
     ::PlayStaffRoll(*Screen, host);
-    SystemScreenActive = wasActive;
+    Screen->SystemScreenActive = wasActive;
 }

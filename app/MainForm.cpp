@@ -13,129 +13,103 @@
 #include "platform/MediaPlayer.h"
 #include "platform/Sjis.h"
 
-TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) {
+TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) : Text(gameFolder) {
     // The form description: timer and pop-up menu.
     BuildPopupMenu();
     PopupMenu = &PopupMenu1;
     PopupMenu1.AutoPopup = false;
+    PopupMenu1.OnPopup = [this] { RefreshMenuMarks(); };
     Timer1.SetInterval(250);
     Timer1.OnTimer = [this] { Timer1Timer(); };
     EndCheck.SetInterval(10);
     EndCheck.OnTimer = [this] { CheckEndRequest(); };
     SetCaption("カドール");
 
-    // Client area, not ready, centred; the canvas font.
+    // Client area, centred; the canvas font.
     SetClientSize(kScreenWidth, kScreenHeight);
-    FormReady = 0;
     CenterOnScreen();
     Canvas().Font.Height = 16;
     Canvas().Font.Color = clWhite;
 
-    // An empty 4-bit click map.
-    ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
-    ChosenItem = 0;
-    HoverChoice = -1;
-
     // Folders.
     std::snprintf(GameFolder, sizeof GameFolder, "%s", gameFolder);
-    std::snprintf(MusicFolder, sizeof MusicFolder, "%smusic/", GameFolder);
-    std::snprintf(GraphicsFolder, sizeof GraphicsFolder, "%sGraphics/", GameFolder);
     std::snprintf(SaveFolder, sizeof SaveFolder, "%s", saveFolder ? saveFolder : gameFolder);
-    Audio.SetFolders(GameFolder, MusicFolder);
-    Audio.CheckMusicMenu = [this](std::uint8_t source) { CheckMusicMenu(source); };
+    char musicFolder[kFolderCapacity], graphicsFolder[kFolderCapacity];
+    std::snprintf(musicFolder, sizeof musicFolder, "%smusic/", GameFolder);
+    std::snprintf(graphicsFolder, sizeof graphicsFolder, "%sGraphics/", GameFolder);
+    Audio.SetFolders(GameFolder, musicFolder);
 
-    // The message window, then the screen: the five pictures and the pages.
-    MessageRect = TRect{10, 376, 630, 464};
-    MessageWindow = std::make_unique<TMessageWindow>(MessageRect, GameFolder);
-    MessageWindow->AttachWindow(*this);
-    Screen = std::make_unique<::Screen>(*this, *MessageWindow, Pace);
+    // The message window, then the screen over it: the five pictures and the pages.
+    Text.MessageWindow->AttachWindow(*this);
+    Screen = std::make_unique<::Screen>(*this, *Text.MessageWindow, Text.Pace);
+    Text.Picture = &Screen->ScreenImage();
+    Text.ChoiceArea = &Screen->PageRects[7];
+    Text.SkipEnded = [this] { Audio.EndSkip(); };
+    Text.LineShown = [this] { Screen->MarkDestinationForRebuild(); };
 
     // Picture folders and the seen list.
-    BGraphic::SetImageFolder(GraphicsFolder);
+    BGraphic::SetImageFolder(graphicsFolder);
     BGraphic::SetDataFolder(SaveFolder);
-    ScreenImage().LoadSeenList();
+    Screen->ScreenImage().LoadSeenList();
 
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
 
     // The interpreter: it starts at once and waits for FormReady.
-    ScenarioThread = new Scenario(*this, GameFolder, trace, SaveFolder);
-
-    DisplayChanged = 0;
-    Pace.CharDelay = 18;
-    Pace.SkipMode = 0;
-    MusicState = 0;
-    SetMusicSource(0);
-
-    // Check marks.
-    Fast->Checked = false;
-    Normal->Checked = true;
-    TextOFF->Checked = true;
-    TextON->Checked = false;
-    res1->Checked = false;
-    res2->Checked = false;
-    FirstRes->Checked = true;
-    WaitMode = Wait::Nothing;
-
-    SavedWindowState = -1;
-    StopSkipRequest = 0;
-    InputBlocked = 1;
-    SystemScreenActive = 0;
-
-    // The hero's default names.
-    SetDefaultNames(HeroNames);
-
-    InputEnabled = 0;
-    SavedWindowCount = 0;
-    RegionWait = 0;
+    ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *this, *this}, Reader, GameFolder, trace,
+                                  SaveFolder);
+    Audio.SetMusicSource(kSourceMidi);
+    RefreshMenuMarks();
 }
 
 TMainForm::~TMainForm() { EndCheck.SetEnabled(false); }
 
 void TMainForm::FormCreate() {
-    ScreenBits = ScreenBitsPerPixel();
     // Full screen never changes the desktop's mode: both display states are
-    // always there, the picture itself (0) and the 800 x 600 canvas (1).
-    FullScreenMode = 0;
-    HalfScreenMode = 1;
-    FormReady = 1;
-    if (ScenarioThread && ScenarioThread->Suspended()) ScenarioThread->Resume();
+    // always there, the picture itself and the 800 x 600 canvas.
+    DisplayModesKnown = 1;
+    Reader.SetFormReady();
 }
 
 void TMainForm::FormPaint() {
     const bool ready = ScenarioThread ? ScenarioThread->ScreenReady : ScreenWasReady;
-    if (ready || SystemScreenActive) Screen->RepaintWindow();
+    if (ready || Screen->SystemScreenActive) Screen->RepaintWindow();
 }
 
 void TMainForm::Timer1Timer() {
     Audio.VolumeTimerTick(Timer1.Interval());
     // The suspended state is read first: WaitMode is only stable then.
-    if (InterpreterSuspended() && WaitMode == Wait::PageEnd) MessageWindow->AnimateWaitMark();
-}
-
-bool TMainForm::InterpreterSuspended() const { return ScenarioThread && ScenarioThread->Suspended(); }
-
-void TMainForm::ResumeInterpreter() {
-    if (!InterpreterSuspended()) return;
-    WaitMode = Wait::Nothing;
-    ScenarioThread->Resume();
+    if (Reader.Suspended() && Reader.WaitMode == Wait::PageEnd) Text.MessageWindow->AnimateWaitMark();
 }
 
 bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
-    return ScenarioThread->Suspended() && InputEnabled;
+    return Reader.Waiting();
+}
+
+void TMainForm::RefreshMenuMarks() {
+    cancel->Enabled = Text.CancelOffered;
+    Midi->Checked = Audio.MenuSource == kSourceMidi;
+    CD1->Checked = Audio.MenuSource == kSourceCd;
+    None->Checked = Audio.MenuSource == kSourceNone;
+    Fast->Checked = Text.Pace.FastText != 0;
+    Normal->Checked = Text.Pace.FastText == 0;
+    TextON->Checked = Text.TextOn();
+    TextOFF->Checked = !Text.TextOn();
+    res1->Checked = Display == kDisplayFull;
+    res2->Checked = Display == kDisplayHalf;
+    FirstRes->Checked = Display == kDisplayWindow;
 }
 
 // The common end of QuitGame and FormDestroy: the volume restored, the music
 // stopped, the interpreter ended.
 void TMainForm::StopInterpreter() {
-    RestoreVolumeNow();
-    MusicCommand(kMusicStop, "", 0);
+    Audio.RestoreVolumeNow();
+    Audio.MusicCommand(kMusicStop, "", 0);
     if (ScenarioThread) {
         ScenarioThread->Terminate();
-        if (ScenarioThread->Suspended()) {
-            WaitMode = Wait::Nothing;
-            ScenarioThread->Resume();
-            cancel->Enabled = false;
+        if (Reader.Suspended()) {
+            Reader.Continue();
+            Text.CancelOffered = false;
         }
     }
 }
@@ -155,41 +129,15 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::ScenarioFinished() {
-    if (ScenarioThread) ScreenWasReady = ScenarioThread->ScreenReady;
+    if (ScenarioThread) {
+        ScreenWasReady = ScenarioThread->ScreenReady;
+        Reader.Detach(*ScenarioThread);
+    }
     ScenarioThread = nullptr;
 }
 
-void TMainForm::SetTextSpeed(bool fast) {
-    Pace.FastText = fast ? 1 : 0;
-    Fast->Checked = fast;
-    Normal->Checked = !fast;
-}
-
-void TMainForm::SetWindowState(std::int32_t state) { MessageWindow->SetState(state); }
-
-void TMainForm::SetTextMode(bool shown) {
-    const std::int32_t state = MessageWindow->DisplayState;
-    if (shown) {
-        if (state >= 2) return;
-        TextON->Checked = true;
-        TextOFF->Checked = false;
-        SavedWindowState = state + 2;
-        InputBlocked = 0;
-    } else {
-        if (state <= 1) return;
-        InputBlocked = 1;
-        TextON->Checked = false;
-        TextOFF->Checked = true;
-        MessageWindow->RestoreBackground(1);
-        MessageWindow->SetState(state - 2);
-    }
-}
-
-void TMainForm::CheckMusicMenu(std::uint8_t source) {
-    if (source == 3) return;
-    Midi->Checked = source == 0;
-    CD1->Checked = source == 1;
-    None->Checked = source != 0 && source != 1;
+void TMainForm::HaltProgram(int code) {
+    if (Application) Application->Halt(code);
 }
 
 // ---- Display states ---------------------------------------------------------------------
@@ -197,51 +145,35 @@ void TMainForm::CheckMusicMenu(std::uint8_t source) {
 // the canvas scaled into it; the desktop's mode never changes, so other
 // programs' windows never move and nothing of theirs is recorded.
 
-void TMainForm::res1Click() {
-    if (FullScreenMode == -1) return;
-    if (FirstRes->Checked) {
+void TMainForm::EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height) {
+    if (Display == kDisplayWindow) {
         SavedLeft = Left();
         SavedTop = Top();
         SavedWidth = WindowWidth();
         SavedHeight = WindowHeight();
     }
-    Screen->OffsetX = Screen->OffsetY = 0;
-    MessageWindow->SetDisplayOffset(0, 0);
+    Screen->OffsetX = offsetX;
+    Screen->OffsetY = offsetY;
+    Text.MessageWindow->SetDisplayOffset(offsetX, offsetY);
     SetBorderStyle(TBorderStyle::bsNone);
     SetFormStyle(TFormStyle::fsStayOnTop);
     // Full screen first: the canvas then changes inside the monitor-sized window.
     TForm::SetWindowState(TWindowState::wsMaximized);
-    if (ClientWidth() != kScreenWidth || ClientHeight() != kScreenHeight) SetClientSize(kScreenWidth, kScreenHeight);
+    if (ClientWidth() != width || ClientHeight() != height) SetClientSize(width, height);
     DisplayChanged = 1;
-    ChosenDisplay = 1;
-    res1->Checked = true;
-    res2->Checked = false;
-    FirstRes->Checked = false;
+    ChosenDisplay = state;
+    Display = state;
     Invalidate();
 }
 
+void TMainForm::res1Click() {
+    if (!DisplayModesKnown) return;
+    EnterFullScreen(kDisplayFull, 0, 0, kScreenWidth, kScreenHeight);
+}
+
 void TMainForm::res2Click() {
-    if (HalfScreenMode == -1) return;
-    if (FirstRes->Checked) {
-        SavedLeft = Left();
-        SavedTop = Top();
-        SavedWidth = WindowWidth();
-        SavedHeight = WindowHeight();
-    }
-    Screen->OffsetX = kHalfScreenLeft;
-    Screen->OffsetY = kHalfScreenTop;
-    MessageWindow->SetDisplayOffset(kHalfScreenLeft, kHalfScreenTop);
-    SetBorderStyle(TBorderStyle::bsNone);
-    SetFormStyle(TFormStyle::fsStayOnTop);
-    TForm::SetWindowState(TWindowState::wsMaximized);
-    if (ClientWidth() != kHalfScreenWidth || ClientHeight() != kHalfScreenHeight)
-        SetClientSize(kHalfScreenWidth, kHalfScreenHeight);
-    DisplayChanged = 1;
-    ChosenDisplay = 2;
-    res2->Checked = true;
-    res1->Checked = false;
-    FirstRes->Checked = false;
-    Invalidate();
+    if (!DisplayModesKnown) return;
+    EnterFullScreen(kDisplayHalf, kHalfScreenLeft, kHalfScreenTop, kHalfScreenWidth, kHalfScreenHeight);
     // The canvas is the half screen's "display": not 800 wide, undone.
     if (ClientWidth() != kHalfScreenWidth) RestoreDisplayMode();
 }
@@ -249,9 +181,9 @@ void TMainForm::res2Click() {
 void TMainForm::RestoreDisplayMode() {
     if (DisplayChanged != 1) return;
     // The program's own return at its end is not the player's choice.
-    if (!QuitRequested) ChosenDisplay = 0;
+    if (!QuitRequested) ChosenDisplay = kDisplayWindow;
     Screen->OffsetX = Screen->OffsetY = 0;
-    MessageWindow->SetDisplayOffset(0, 0);
+    Text.MessageWindow->SetDisplayOffset(0, 0);
     TForm::SetWindowState(TWindowState::wsNormal);
     SetPosition(SavedLeft, SavedTop);
     SetBorderStyle(TBorderStyle::bsToolWindow);
@@ -259,13 +191,11 @@ void TMainForm::RestoreDisplayMode() {
     SetWindowSize(SavedWidth, SavedHeight);
     Invalidate();
     SetFormStyle(TFormStyle::fsNormal);
-    res1->Checked = false;
-    res2->Checked = false;
-    FirstRes->Checked = true;
+    Display = kDisplayWindow;
 }
 
 void TMainForm::ToggleFullScreen() {
-    if (FirstRes->Checked) res1Click();
+    if (Display == kDisplayWindow) res1Click();
     else RestoreDisplayMode();
 }
 
@@ -289,7 +219,7 @@ void TMainForm::FormActivate(bool active) {
 
 WindowSettings TMainForm::RememberedWindow() const {
     WindowSettings s;
-    const bool normal = FirstRes->Checked;
+    const bool normal = Display == kDisplayWindow;
     s.Width = normal ? WindowWidth() : SavedWidth;
     s.Height = normal ? WindowHeight() : SavedHeight;
     s.Display = ChosenDisplay;
@@ -301,8 +231,8 @@ void TMainForm::ApplyWindowSettings(const WindowSettings& s, bool keepSize) {
         SetWindowSize(s.Width, s.Height);
         CenterOnScreen();
     }
-    if (s.Display == 1) res1Click();
-    else if (s.Display == 2) res2Click();
+    if (s.Display == kDisplayFull) res1Click();
+    else if (s.Display == kDisplayHalf) res2Click();
 }
 
 void TMainForm::ShowErrorBox(const char* text) {
@@ -310,7 +240,7 @@ void TMainForm::ShowErrorBox(const char* text) {
     ShowMessage(text);
 }
 
-// ---- Hand-overs ---------------------------------------------------------------------
+// ---- The session role ------------------------------------------------------------------
 
 void TMainForm::EnableSaveLoad(bool enabled) {
     Sload->Enabled = enabled;
@@ -322,19 +252,6 @@ void TMainForm::DoPopup(bool enabled) {
     if (enabled) ++WaitSerial;
 }
 
-void TMainForm::ClearMessageWindow(int mode) { MessageWindow->Clear(mode); }
-
-void TMainForm::ClearPage(std::int32_t page, std::uint32_t colour) {
-    Screen->ClearPage(page, colour);
-    // The screen has been drawn: from now on the window repaints it.
-    if (page == 0 && ScenarioThread) ScenarioThread->ScreenReady = 1;
-}
-
-void TMainForm::SpeedTest() {
-    Screen->SpeedTest();
-    SystemScreenActive = 0;
-}
-
 // GUI thread: the interpreter is blocked in this hand-over, or the title
 // menu calls it while the interpreter waits for the menu's answer.
 void TMainForm::WriteSystemFlags() {
@@ -342,9 +259,9 @@ void TMainForm::WriteSystemFlags() {
     ScenarioThread->CollectSystemFlags();
     StoredSettings settings;
     settings.SpeedTestTime = Screen->SpeedTestTime;
-    settings.MusicSource = MusicSource;
-    settings.WindowState = MessageWindow->DisplayState;
-    settings.FastText = Pace.FastText;
+    settings.MusicSource = Audio.MusicSource;
+    settings.WindowState = Text.MessageWindow->DisplayState;
+    settings.FastText = Text.Pace.FastText;
     char path[kFolderCapacity + 16];
     std::snprintf(path, sizeof path, "%s%s", SaveFolder, "usr0.dat");
     // The game goes on without it, but the player is told once where it failed.
@@ -357,29 +274,17 @@ void TMainForm::WriteSystemFlags() {
     BGraphic::SaveSeenList();
 }
 
-void TMainForm::ApplyStoredMusicSource(std::uint8_t source) {
-    StoredMusicSource = source;
-    SetMusicSource(StoredMusicSource);
-}
-
 // ---- Ending from the GUI side ------------------------------------------------------------
-
-void TMainForm::ResumeToEnd() {
-    ChosenItem = 0;
-    HoverChoice = -1;
-    ScenarioThread->PendingSeek = 0;
-    ScenarioThread->Resume();
-}
 
 // The interpreter is blocked in a hand-over now and sees the request at its
 // next statement; should it wait for the reader first (a choice item),
-// EndCheck resumes it the way the quit item does.
+// EndCheck ends that wait the way the quit item does.
 void TMainForm::UnprintableCharacter() {
     if (!ScenarioThread) {
         if (Application) Application->Terminate();
         return;
     }
-    ScenarioThread->EndRequested = 1;
+    Reader.RequestEnd();
     EndCheck.SetEnabled(true);
 }
 
@@ -388,5 +293,7 @@ void TMainForm::CheckEndRequest() {
         EndCheck.SetEnabled(false);
         return;
     }
-    if (ScenarioThread->Suspended()) ResumeToEnd();
+    if (!Reader.Suspended()) return;
+    Text.HoverChoice = -1;
+    Reader.RequestEnd();
 }

@@ -22,8 +22,6 @@ std::string FullWidthNumber(int n) {
     return s;
 }
 
-bool HasCancelItem(const ChoiceMenu* menu) { return menu && std::strcmp(menu->ItemText[0], "0") == 0; }
-
 }  // namespace
 
 void TMainForm::BuildPopupMenu() {
@@ -62,17 +60,13 @@ void TMainForm::BuildPopupMenu() {
     SQuit = root.Add("SQuit", "ゲームの終了(&Q)");
 
     cancel->OnClick = [this] {
-        if (InputEnabled == 1 && InputBlocked == 0 && InterpreterSuspended() && WaitMode == Wait::Choice) {
-            CancelChoice();
-            ResumeInterpreter();
-        }
+        if (Reader.Waiting() && !Text.InputBlocked() && Reader.WaitMode == Wait::Choice) CancelChoice();
     };
     NextSelect->OnClick = [this] {
-        if (InterpreterSuspended() && WaitMode == Wait::PageEnd) {
-            SetMusicSource(3);
-            WaitMode = Wait::Nothing;
-            Pace.SkipMode = 1;
-            ScenarioThread->Resume();
+        if (Reader.Suspended() && Reader.WaitMode == Wait::PageEnd) {
+            Audio.SetMusicSource(kSourceSkipping);
+            Text.SetSkipMode(1);
+            Reader.Continue();
         }
     };
     // The slot items as the files stand now: a load item for each slot in
@@ -98,24 +92,24 @@ void TMainForm::BuildPopupMenu() {
     res2->OnClick = [this] { res2Click(); };
     FirstRes->OnClick = [this] { RestoreDisplayMode(); };
     CD1->OnClick = [this] {
-        if (MusicSource != 1) SetMusicSource(1);
+        if (Audio.MusicSource != kSourceCd) Audio.SetMusicSource(kSourceCd);
     };
     Midi->OnClick = [this] {
-        if (MusicSource != 0) SetMusicSource(0);
+        if (Audio.MusicSource != kSourceMidi) Audio.SetMusicSource(kSourceMidi);
     };
     None->OnClick = [this] {
-        if (MusicSource != 2) SetMusicSource(2);
+        if (Audio.MusicSource != kSourceNone) Audio.SetMusicSource(kSourceNone);
     };
-    Fast->OnClick = [this] { SetTextSpeed(1); };
-    Normal->OnClick = [this] { SetTextSpeed(0); };
+    Fast->OnClick = [this] { Text.SetTextSpeed(true); };
+    Normal->OnClick = [this] { Text.SetTextSpeed(false); };
     TextON->OnClick = [this] {
-        if (MessageWindow->DisplayState < 2) ShowMessageWindowByUser();
+        if (!Text.TextShown()) Text.ShowByUser();
     };
     TextOFF->OnClick = [this] {
-        if (MessageWindow->DisplayState >= 2) HideMessageWindowByUser();
+        if (Text.TextShown()) Text.HideByUser();
     };
     help->OnClick = [this] {
-        if (res1->Checked || res2->Checked) RestoreDisplayMode();
+        if (Display != kDisplayWindow) RestoreDisplayMode();
         // The help file's readable twin beside it, opened by the desktop.
         if (!Application || Application->HelpFile.empty()) return;
         const std::string document = Application->HelpDocument();
@@ -127,171 +121,115 @@ void TMainForm::BuildPopupMenu() {
     SQuit->OnClick = [this] {
         if (TitleMenuActive) {
             QuitRequested = 1;
-            ChosenItem = 0;
-            HoverChoice = -1;
+            Reader.ChosenItem = 0;
+            Text.HoverChoice = -1;
             return;
         }
         if (!ScenarioThread) return;
-        ScenarioThread->EndRequested = 1;
-        if (ScenarioThread->Suspended()) ResumeToEnd();
+        if (Reader.Suspended()) Text.HoverChoice = -1;
+        Reader.RequestEnd();
     };
 }
 
+// The highlighted item is the pick (nothing highlighted: the wait goes on).
 void TMainForm::PickChoice() {
-    MessageWindow->Clear(TMessageWindow::ClearPage);
-    ChosenItem = HoverChoice;
-    if (CurrentMenu && HoverChoice >= 0 && HoverChoice <= ChoiceMenu::kItemCount) {
-        CurrentMenu->PickCount[HoverChoice] += 1;
-        CurrentMenu->SecondPickCount[HoverChoice] += 1;
-        CurrentMenu->LastPicked = HoverChoice;
-    }
-    HoverChoice = -1;
-    WaitMode = Wait::Nothing;
+    const std::int32_t item = Text.PickChoice();
+    if (item >= 0) Reader.Answer(item);
+    else Reader.Continue();
 }
 
+// The cancel item is the pick (a menu without one: the wait goes on).
 void TMainForm::CancelChoice() {
-    if (!HasCancelItem(CurrentMenu)) return;
-    MessageWindow->Clear(TMessageWindow::ClearPage);
-    ChosenItem = 0;
-    CurrentMenu->LastPicked = 0;
-    HoverChoice = -1;
-    WaitMode = Wait::Nothing;
-}
-
-void TMainForm::ShowMessageWindowByUser() {
-    TextON->Checked = true;
-    TextOFF->Checked = false;
-    MessageWindow->Show();
-    MessageWindow->SetTarget(&ScreenImage());
-    MessageWindow->Refresh(1);
-}
-
-void TMainForm::HideMessageWindowByUser() {
-    TextON->Checked = false;
-    TextOFF->Checked = true;
-    MessageWindow->RestoreBackground(1);
-    MessageWindow->Hide();
+    if (Text.CancelChoice()) Reader.Answer(0);
+    else Reader.Continue();
 }
 
 void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
     MouseX = X;
     MouseY = Y;
-    if (Pace.SkipMode) StopSkipRequest = 1;
+    if (Text.InSkipMode()) Text.RequestSkipStop();
     if (button == TMouseButton::mbLeft) LeftButtonDown = 1;
     // A right press that ends a wait (a cancelled choice) must not open the
     // pop-up over the next one when its release comes.
     if (button == TMouseButton::mbRight) RightPressWait = PopupMenu1.AutoPopup ? WaitSerial : -1;
-    // InputEnabled is set just before the interpreter suspends itself for
-    // the reader, and its first step after a resume is to clear it and hand
-    // over: a handler that finds it set reads wait members that stay put
-    // until the handler returns.
-    if (InputEnabled == 0 || InputBlocked == 1) return;
+    // The reader's input is taken only while the interpreter waits for it
+    // (see ReaderWait): the wait members stay put until the handler returns.
+    if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
+    TMessageWindow& w = *Text.MessageWindow;
 
-    if (RegionWait) {
-        ClickedRegion = ClickMapRegion(X - Screen->OffsetX, Y - Screen->OffsetY);
-        if (ClickedRegion == 0) return;
-        if (InterpreterSuspended()) ScenarioThread->Resume();
-        RegionWait = 0;
+    if (Reader.RegionWait) {
+        if (!Reader.AnswerRegion(Screen->ClickMapRegion(X - Screen->OffsetX, Y - Screen->OffsetY))) return;
     }
-    if (MessageWindow->DisplayState < 2) {
-        ShowMessageWindowByUser();
+    if (!Text.TextShown()) {
+        Text.ShowByUser();
         return;
     }
-    switch (WaitMode) {
+    switch (Reader.WaitMode) {
         case Wait::Choice:
-            if (!InterpreterSuspended()) return;
+            if (!Reader.Suspended()) return;
             if (button == TMouseButton::mbLeft) {
-                if (MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y)) {
-                    MessageWindow->ButtonsDown(shift, X, Y);
-                    MessageWindow->BacklogTouched = 1;
+                if (w.HitTest(TMessageWindow::AreaButtons, X, Y)) {
+                    w.ButtonsDown(shift, X, Y);
+                    w.BacklogTouched = 1;
                     return;
                 }
-                if (HoverChoice >= 0) PickChoice();
+                PickChoice();
             } else if (button == TMouseButton::mbRight) {
                 CancelChoice();
+            } else {
+                Reader.Continue();
             }
-            WaitMode = Wait::Nothing;
-            ScenarioThread->Resume();
-            cancel->Enabled = false;
+            Text.CancelOffered = false;
             return;
         case Wait::PageEnd: {
             if (button != TMouseButton::mbLeft) return;
-            if (MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y)) {
-                MessageWindow->ButtonsDown(shift, X, Y);
+            if (w.HitTest(TMessageWindow::AreaButtons, X, Y)) {
+                w.ButtonsDown(shift, X, Y);
                 return;
             }
             const int px = X - Screen->OffsetX, py = Y - Screen->OffsetY;
-            const TRect& m = MessageWindow->WaitMarkRect;
-            if (px >= m.Left && px < m.Right && py >= m.Top && py < m.Bottom)
-                MessageWindow->WaitMarkSet = 1 - MessageWindow->WaitMarkSet;
-            ResumeInterpreter();
+            const TRect& m = w.WaitMarkRect;
+            if (px >= m.Left && px < m.Right && py >= m.Top && py < m.Bottom) w.WaitMarkSet = 1 - w.WaitMarkSet;
+            Reader.Continue();
             return;
         }
         case Wait::AnyClick:
-            ResumeInterpreter();
+            Reader.Continue();
             return;
         case Wait::Nothing:
             return;
     }
 }
 
-// A map that cannot be read leaves an empty map behind: every click then
-// reads region 0, rather than the regions of an earlier picture.
-void TMainForm::LoadClickMap(const char* file) {
-    const std::string path = BGraphic::ImagePath(file);
-    const bool inside = StaysInFolder(file);
-    if (!inside || !ClickMap.LoadBmpFile(path.c_str()) || ClickMap.PixelFormat() != TPixelFormat::pf4bit) {
-        const bool missing = !inside || !FileExists(ResolvePath(path.c_str()).c_str());
-        ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
-        ClickMap.SetSize(0, 0);
-        SetFormStyle(TFormStyle::fsNormal);
-        if (missing) {
-            ShowMessage(BGraphic::ImagePath(SjisToUtf8(file).c_str()) + "というファイルがありません。");
-        } else {
-            ShowMessage("指定ファイルが読み込めません。");
-        }
-    }
-    RegionWait = 1;
-    ClickedRegion = 0;
-}
-
-
-// The region under a picture point: the high nibble of the ClickMap byte for
-// an even x, the low one for an odd x; 0 outside the map.
-std::int32_t TMainForm::ClickMapRegion(int x, int y) const {
-    if (ClickMap.PixelFormat() != TPixelFormat::pf4bit) return 0;
-    if (x < 0 || y < 0 || x >= ClickMap.Width() || y >= ClickMap.Height()) return 0;
-    const std::uint8_t b = ClickMap.ScanLine(y)[x / 2];
-    return (x % 2 == 0) ? b >> 4 : b & 0x0F;
-}
-
 void TMainForm::FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {
     MouseX = X;
     MouseY = Y;
     LeftButtonDown = 0;
-    if (InputEnabled == 1 && InputBlocked == 0 && MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y))
-        MessageWindow->ButtonsUp(shift, X, Y);
+    if (Reader.InputEnabled == 1 && !Text.InputBlocked() &&
+        Text.MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y))
+        Text.MessageWindow->ButtonsUp(shift, X, Y);
 }
 
 void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
     MouseX = X;
     MouseY = Y;
-    if (InputEnabled == 0 || InputBlocked == 1) return;
-    HoverChoice = -1;
-    if (ChosenItem < 0) {
-        if (MessageWindow->HitTest(TMessageWindow::AreaWindow, X, Y)) {
-            if (MessageWindow->BacklogTouched) {
-                MessageWindow->BacklogTouched = 0;
-                MessageWindow->BacklogScroll = 0;
-                std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
-                std::memset(MessageWindow->ChoiceState, 0xFF, 8);
-                MessageWindow->Clear(TMessageWindow::ClearPanel);
+    if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
+    TMessageWindow& w = *Text.MessageWindow;
+    Text.HoverChoice = -1;
+    if (Reader.ChosenItem < 0) {
+        if (w.HitTest(TMessageWindow::AreaWindow, X, Y)) {
+            if (w.BacklogTouched) {
+                w.BacklogTouched = 0;
+                w.BacklogScroll = 0;
+                std::memset(w.ChoicePrevState, 0xFF, 8);
+                std::memset(w.ChoiceState, 0xFF, 8);
+                w.Clear(TMessageWindow::ClearPanel);
             }
-            MessageWindow->TrackMouse(shift, X, Y);
-            HoverChoice = MessageWindow->SelectedChoice;
+            w.TrackMouse(shift, X, Y);
+            Text.HoverChoice = w.SelectedChoice;
         }
-    } else if (MessageWindow->HitTest(TMessageWindow::AreaWindowDrag, X, Y)) {
-        MessageWindow->TrackMouse(shift, X, Y);
+    } else if (w.HitTest(TMessageWindow::AreaWindowDrag, X, Y)) {
+        w.TrackMouse(shift, X, Y);
     }
 }
 
@@ -305,26 +243,23 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         TakeScreenshot();
         return;
     }
-    if (InputEnabled == 0 || InputBlocked == 1) return;
+    if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
+    TMessageWindow& w = *Text.MessageWindow;
     int direction = -1;
     switch (Key) {
         case VirtualKey::Return:
         case VirtualKey::Space:
-            if (InterpreterSuspended()) {
-                if (HoverChoice >= 0) PickChoice();
-                ResumeInterpreter();
-            }
+            if (Reader.Suspended()) PickChoice();
             return;
         case VirtualKey::Escape:
-            if (WaitMode == Wait::Choice && InterpreterSuspended()) {
+            if (Reader.WaitMode == Wait::Choice && Reader.Suspended()) {
                 CancelChoice();
-                ResumeInterpreter();
-                cancel->Enabled = false;
+                Text.CancelOffered = false;
             }
             return;
         case VirtualKey::Home:
-            if (MessageWindow->DisplayState < 2) ShowMessageWindowByUser();
-            else HideMessageWindowByUser();
+            if (!Text.TextShown()) Text.ShowByUser();
+            else Text.HideByUser();
             return;
         // The arrows, and the digits of the arrows on a number pad.
         case VirtualKey::Up: case VirtualKey::Digit(8): case VirtualKey::Numpad(8): direction = 0; break;
@@ -333,14 +268,14 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         case VirtualKey::Down: case VirtualKey::Digit(2): case VirtualKey::Numpad(2): direction = 3; break;
         default: return;
     }
-    if (ChosenItem >= 0) return;
-    MessageWindow->MoveChoice(direction);
-    if (MessageWindow->BacklogTouched) {
-        MessageWindow->BacklogTouched = 0;
-        MessageWindow->BacklogScroll = 0;
-        std::memset(MessageWindow->ChoicePrevState, 0xFF, 8);
-        MessageWindow->Clear(TMessageWindow::ClearPage);
+    if (Reader.ChosenItem >= 0) return;
+    w.MoveChoice(direction);
+    if (w.BacklogTouched) {
+        w.BacklogTouched = 0;
+        w.BacklogScroll = 0;
+        std::memset(w.ChoicePrevState, 0xFF, 8);
+        w.Clear(TMessageWindow::ClearPage);
     }
-    if (MessageWindow->ChoicesChanged()) Present(ScreenImage(), MessageWindow->WindowRect);
-    HoverChoice = MessageWindow->SelectedChoice;
+    if (w.ChoicesChanged()) Screen->Present(Screen->ScreenImage(), w.WindowRect);
+    Text.HoverChoice = w.SelectedChoice;
 }

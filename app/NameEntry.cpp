@@ -10,16 +10,16 @@
 #include "text/DefaultNames.h"
 
 int TMainForm::NameEntry() {
-    SystemScreenActive = 1;
+    Screen->SystemScreenActive = 1;
     Screen->Images[1]->LoadFromFile(kNameEntryButtons.Plain);
     Screen->Images[2]->LoadFromFile(kNameEntryButtons.Highlighted);
     const TRect whole{0, 0, kScreenWidth, kScreenHeight};
-    TMyGraphic& screen = ScreenImage();
+    TMyGraphic& screen = Screen->ScreenImage();
     screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
     screen.Canvas.CopyRect(whole, Screen->Images[1]->Canvas, whole);
 
-    char* const fields[kNameBoxCount] = {HeroNames.FamilyNameKana, HeroNames.GivenNameKana, HeroNames.FamilyNameKanji,
-                                         HeroNames.GivenNameKanji};
+    char* const fields[kNameBoxCount] = {Text.HeroNames.FamilyNameKana, Text.HeroNames.GivenNameKana, Text.HeroNames.FamilyNameKanji,
+                                         Text.HeroNames.GivenNameKanji};
     const char* const defaults[kNameBoxCount] = {DefaultNames::FamilyNameKana, DefaultNames::GivenNameKana,
                                                  DefaultNames::FamilyNameKanji, DefaultNames::GivenNameKanji};
     // The boxes take the colour of the picture behind them.
@@ -43,7 +43,7 @@ int TMainForm::NameEntry() {
     }
     place();
     for (auto& box : boxes) box->SetVisible(true);
-    Present(screen, whole);
+    Screen->Present(screen, whole);
     boxes[0]->SetFocus();
 
     const std::int32_t startX = MouseX, startY = MouseY;
@@ -91,14 +91,14 @@ int TMainForm::NameEntry() {
     SpellGivenName(names[1].c_str(), spelled, sizeof spelled);
     StutterGivenName(names[1].c_str(), names[3].c_str(), stutter, sizeof stutter);
     for (auto& box : boxes) box->SetVisible(false);
-    Present(screen, whole);
+    Screen->Present(screen, whole);
     for (int i = 0; i < kNameBoxCount; ++i)
         CopyCut(fields[i], THeroNames::kFieldCapacity, names[i].c_str(), static_cast<int>(names[i].size()));
-    std::memcpy(HeroNames.GivenNameSpelled, spelled, sizeof spelled);
-    std::memcpy(HeroNames.GivenNameStutter, stutter, sizeof stutter);
+    std::memcpy(Text.HeroNames.GivenNameSpelled, spelled, sizeof spelled);
+    std::memcpy(Text.HeroNames.GivenNameStutter, stutter, sizeof stutter);
     for (auto& box : boxes) box.reset();
     Screen->Images[1]->ClearLayers();
     Screen->Images[2]->ClearLayers();
-    SystemScreenActive = 0;
+    Screen->SystemScreenActive = 0;
     return kTitleScreen;
 }

@@ -18,10 +18,10 @@ void TMainForm::SaveSlot(int n) {
     std::tm local{};
     localtime_r(&now, &local);
     FormatSlotTimestamp(local, header.Timestamp);
-    header.Names = HeroNames;
+    header.Names = Text.HeroNames;
     for (int i = 0; i < kSlotPictureCount; ++i) Screen->Images[i]->WriteLayers(header.Layers[i]);
-    header.MusicState = MusicState;
-    std::memcpy(header.MusicName, MusicName, sizeof header.MusicName);
+    header.MusicState = Audio.MusicState;
+    std::memcpy(header.MusicName, Audio.MusicName, sizeof header.MusicName);
 
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kSlotHeaderSize + 4096);
@@ -44,34 +44,32 @@ void TMainForm::LoadSlot(int n) {
         ShowMessage("指定ファイルが読み込めません。");
         return;
     }
-    HeroNames = header.Names;
+    Text.HeroNames = header.Names;
     for (int i = 0; i < kSlotPictureCount; ++i)
         Screen->Images[i]->ReadLayers(header.Layers[i], BGraphic::LayerRecordSize);
     const std::uint8_t savedMusicState = header.MusicState;
-    std::memcpy(MusicName, header.MusicName, sizeof MusicName);
+    std::memcpy(Audio.MusicName, header.MusicName, sizeof Audio.MusicName);
     ScenarioThread->LoadState(bytes.data() + kSlotHeaderSize, bytes.size() - kSlotHeaderSize);
 
     // The pages as they stood, the window and the message window over them.
-    MessageWindow->Clear(2);
-    ScreenImage().Fill(0);
+    Text.MessageWindow->Clear(2);
+    Screen->ScreenImage().Fill(0);
     for (int i = 0; i < kSlotPictureCount; ++i) Screen->Images[i]->Rebuild();
-    Present(ScreenImage(), Screen->PageRects[0]);
-    MessageWindow->CaptureBackground(&ScreenImage());
-    MessageWindow->Refresh(1);
+    Screen->Present(Screen->ScreenImage(), Screen->PageRects[0]);
+    Text.MessageWindow->CaptureBackground(&Screen->ScreenImage());
+    Text.MessageWindow->Refresh(1);
 
     // The music as it was: playing, paused or only opened.
-    if (MusicState == 2) StopMusic(0);
-    OpenMusic();
+    if (Audio.MusicState == 2) Audio.StopMusic(0);
+    Audio.OpenMusic();
     if (savedMusicState != 1) {
-        PlayMusic();
-        if (savedMusicState != 2) PauseMusic();
+        Audio.PlayMusic();
+        if (savedMusicState != 2) Audio.PauseMusic();
     }
 
-    if (InterpreterSuspended()) {
-        ChosenItem = 0;
-        HoverChoice = -1;
-        WaitMode = Wait::Nothing;
-        ScenarioThread->Resume();
-        cancel->Enabled = false;
+    if (Reader.Suspended()) {
+        Text.HoverChoice = -1;
+        Reader.Answer(0);
+        Text.CancelOffered = false;
     }
 }

@@ -44,10 +44,10 @@ void TMainForm::WaitLeftButtonUp() {
 }
 
 void TMainForm::CopyToScreen(TMyGraphic& picture, const TRect& r) {
-    TMyGraphic& screen = ScreenImage();
+    TMyGraphic& screen = Screen->ScreenImage();
     screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
     screen.Canvas.CopyRect(r, picture.Canvas, r);
-    Present(screen, r);
+    Screen->Present(screen, r);
 }
 
 int TMainForm::ButtonMenu(const ButtonRect* rects, int count) {
@@ -78,12 +78,12 @@ void TMainForm::TrackButtons(const ButtonRect* rects, int count, int& hover) {
 }
 
 void TMainForm::PlayClick() {
-    SoundCommand(kSoundOpen, "click.wav");
-    SoundCommand(kSoundPlay, "click.wav");
+    Audio.SoundCommand(kSoundOpen, "click.wav");
+    Audio.SoundCommand(kSoundPlay, "click.wav");
 }
 
 int TMainForm::RunButtonScreen(const ButtonScreen& screen) {
-    SystemScreenActive = 1;
+    Screen->SystemScreenActive = 1;
     Screen->Images[1]->LoadFromFile(screen.Plain);
     Screen->Images[2]->LoadFromFile(screen.Highlighted);
     ButtonRect rects[ButtonScreen::kMaxButtons];
@@ -95,12 +95,12 @@ int TMainForm::RunButtonScreen(const ButtonScreen& screen) {
     if (QuitRequested || chosen < 0) return kLeaveMenu;
     Screen->Images[1]->ClearLayers();
     Screen->Images[2]->ClearLayers();
-    SystemScreenActive = 0;
+    Screen->SystemScreenActive = 0;
     return screen.Codes[chosen];
 }
 
 int TMainForm::LoadScreen() {
-    SystemScreenActive = 1;
+    Screen->SystemScreenActive = 1;
     int offset = 0;
     TMyGraphic& plain = *Screen->Images[1];
     const auto loadPictures = [&] {
@@ -142,12 +142,12 @@ int TMainForm::LoadScreen() {
     plain.Canvas.Brush.Style = TBrushStyle::bsSolid;
     plain.ClearLayers();
     Screen->Images[2]->ClearLayers();
-    SystemScreenActive = 0;
+    Screen->SystemScreenActive = 0;
     if (chosen == kLoadBackButton) return kTitleScreen;
-    SetTextMode(true);
-    SystemScreenActive = 1;
+    Text.SetTextMode(true);
+    Screen->SystemScreenActive = 1;
     LoadSlot(chosen + 1 + offset);
-    SetWindowState(1);
+    Text.ApplyWindowState(1);
     return kLeaveMenu;
 }
 
@@ -187,7 +187,7 @@ void TMainForm::ShowTitleMenu(std::int32_t endArgument) {
             WriteSystemFlags();
             BGraphic::SaveSeenList();
             RestoreDisplayMode();
-            RestoreVolumeNow();
+            Audio.RestoreVolumeNow();
             // The story does not go on behind a program that is ending.
             if (ScenarioThread) ScenarioThread->Terminate();
             if (Application) Application->Terminate();

@@ -52,7 +52,8 @@ void Music::MusicCommand(std::int32_t kind, const char* name, std::int32_t secon
 }
 
 void Music::SetMusicSource(std::uint8_t source) {
-    if (CheckMusicMenu) CheckMusicMenu(source);
+    if (source != kSourceSkipping)
+        MenuSource = source == kSourceMidi || source == kSourceCd ? source : std::uint8_t{kSourceNone};
     if (source == MusicSource) return;
     const std::uint8_t s = MusicState;
     if (s == kMusicClosed) {
@@ -66,6 +67,15 @@ void Music::SetMusicSource(std::uint8_t source) {
     PlayMusic();
     if (s == kMusicPlaying) return;
     PauseMusic();
+}
+
+void Music::EndSkip() {
+    if (MusicSource == kSourceSkipping) SetMusicSource(MenuSource);
+}
+
+void Music::ApplyStoredMusicSource(std::uint8_t source) {
+    StoredMusicSource = source;
+    SetMusicSource(StoredMusicSource);
 }
 
 void Music::SetCdPositions() {

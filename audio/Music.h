@@ -3,6 +3,8 @@
 // the fade of a stop and its later restore on the program's own mixer
 // levels, and the sound effects of MediaPlayer2.
 //
+// It implements the interpreter's sound role.
+//
 // Threads: GUI thread only. End-of-play reports reach MediaPlayer1Notify
 // through the program's queue.
 #pragma once
@@ -10,17 +12,18 @@
 #include <functional>
 
 #include "audio/MusicTable.h"
+#include "interp/Host.h"
 #include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 
 class TForm;
 
-// Music sources.
-enum : std::uint8_t { kSourceMidi = 0, kSourceCd = 1, kSourceNone = 2, kSourceSkipping = 3 };
-// Music states.
-enum : std::uint8_t { kMusicClosed = 0, kMusicOpened = 1, kMusicPlaying = 2, kMusicPaused = 3 };
+// Music sources (as "usr0.dat" stores them).
+enum MusicSourceKind : std::uint8_t { kSourceMidi = 0, kSourceCd = 1, kSourceNone = 2, kSourceSkipping = 3 };
+// Music states (as the save slots store them).
+enum MusicStateKind : std::uint8_t { kMusicClosed = 0, kMusicOpened = 1, kMusicPlaying = 2, kMusicPaused = 3 };
 
-class Music {
+class Music : public SoundRole {
 public:
     // window: the form whose style the message boxes set to normal.
     explicit Music(TForm& window);
@@ -30,17 +33,20 @@ public:
     // Folders with their trailing "/"; the game folder's music names are read.
     void SetFolders(const char* gameFolder, const char* musicFolder);
 
-    // The menu's check marks for a source (the window's CheckMusicMenu).
-    std::function<void(std::uint8_t source)> CheckMusicMenu;
     // Every mixer level set, for whoever watches the fades (tests, benchmarks).
     std::function<void(std::int32_t line, std::uint32_t level)> OnLevelSet;
 
     // kind 0 open name, 1 play, 2 stop fading over seconds, 3 pause.
-    void MusicCommand(std::int32_t kind, const char* name, std::int32_t seconds);
+    void MusicCommand(std::int32_t kind, const char* name, std::int32_t seconds) override;
     // kind 0 select the file, 1 play it to its end.
-    void SoundCommand(std::int32_t kind, const char* name);
+    void SoundCommand(std::int32_t kind, const char* name) override;
+    // The source "usr0.dat" gave.
+    void ApplyStoredMusicSource(std::uint8_t source) override;
 
     void SetMusicSource(std::uint8_t source);
+    // Skip mode has ended: music silenced for it comes back on the source
+    // chosen before.
+    void EndSkip();
     void OpenMusic();
     void PlayMusic();
     void PauseMusic();
@@ -58,6 +64,9 @@ public:
 
     std::uint8_t MusicSource = kSourceMidi;
     std::uint8_t StoredMusicSource = kSourceMidi;
+    // The source the pop-up menu marks: the last one set, skipping aside
+    // (anything but MIDI and CD marks none).
+    std::uint8_t MenuSource = kSourceMidi;
     char MusicName[14] = {};  // empty: no music
     std::uint8_t MusicState = kMusicClosed;
     std::int32_t SavedVolume = 0;  // level before the last fade; 0 or -1: nothing to restore

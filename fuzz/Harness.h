@@ -46,7 +46,7 @@ public:
     }
     void LoadClickMap(const char* file) override {
         RecordingHost::LoadClickMap(file);
-        ClickedRegion = 1;
+        Reader.ClickedRegion = 1;
     }
     void Spend() {
         Calls.clear();
@@ -66,13 +66,12 @@ struct Game {
     explicit Game(const std::string& folder, int statementBudget = 4000) {
         Clock::UseVirtual(true);
         Host.Skip = 1;
-        Host.OnShowChoices = [this](ChoiceMenu&) {
+        Host.OnShowChoices = [this](const ChoiceList&) {
             Host.Spend();
-            S->ChoiceTaken = 1;
-            Host.ChosenItem = 1;
+            Host.Reader.ChosenItem = 1;
         };
         Host.OnQuit = [this] { S->Terminate(); };
-        S = std::make_unique<Scenario>(Host, folder.c_str(), Scenario::Unstarted{});
+        S = std::make_unique<Scenario>(Host.Roles(), Host.Reader, folder.c_str(), Scenario::Unstarted{});
         Host.S = S.get();
         // The statement trace counts the statements: a loop without pages or
         // choices ends with the budget too.

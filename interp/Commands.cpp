@@ -126,5 +126,5 @@ void Scenario::OpeningClearStatement() {
     SetVariable("clearinit", 1);
 }
 
-void Scenario::LogoStatement() { Handover([this] { Host.ShowLogo(); }); }
-void Scenario::StaffrollStatement() { Handover([this] { Host.PlayStaffRoll(); }); }
+void Scenario::LogoStatement() { Handover([this] { Host.Scenes.ShowLogo(); }); }
+void Scenario::StaffrollStatement() { Handover([this] { Host.Scenes.PlayStaffRoll(); }); }

@@ -167,7 +167,7 @@ void Scenario::BreakMenu() {
 void Scenario::EndGame(std::int32_t v) {
     // The host restores the display, stops the music and ends the
     // application; this thread's terminate flag is set.
-    Handover([this] { Host.QuitGame(); });
+    Handover([this] { Host.Session.QuitGame(); });
     // An ending reached completes the game.
     for (int i = kClearEnd1; i < kClearEnd1 + kEndingCount; ++i) {
         if (FlagCache[i] != 0) {
@@ -175,11 +175,11 @@ void Scenario::EndGame(std::int32_t v) {
             break;
         }
     }
-    Handover([this] { Host.WriteSystemFlags(); });
+    Handover([this] { Host.Session.WriteSystemFlags(); });
     // The message window loses its page, its history and its choices.
-    Handover([this] { Host.ClearMessageWindow(2); });
+    Handover([this] { Host.Text.ClearMessageWindow(2); });
     // The music stops with a 1-second fade.
-    Handover([this] { Host.MusicCommand(kMusicStop, "", 1); });
+    Handover([this] { Host.Sound.MusicCommand(kMusicStop, "", 1); });
     IfDepth = 0;
     OpenIfCount = 0;
     CallDepth = 0;
@@ -196,10 +196,10 @@ void Scenario::EndGame(std::int32_t v) {
     PageState = 0;
     // Skip mode off, normal text speed, the text display off, the message
     // window in state 0.
-    Host.SetSkipMode(0);
-    Handover([this] { Host.SetTextSpeed(false); });
-    Handover([this] { Host.SetTextMode(false); });
-    Handover([this] { Host.ApplyWindowState(0); });
+    Host.Text.SetSkipMode(0);
+    Handover([this] { Host.Text.SetTextSpeed(false); });
+    Handover([this] { Host.Text.SetTextMode(false); });
+    Handover([this] { Host.Text.ApplyWindowState(0); });
     // Every overlay layer of pages 0 to 4 goes.
     for (int page = 0; page <= 4; ++page) RemovePageOverlays(page);
     EndArgument = v;

@@ -89,8 +89,8 @@ void Scenario::GraphicDraw() {
     if (!PageInRange(page)) return;
     char file[kFileNameCapacity];
     CopyQuoted(file, sizeof file, Tokens[3]);
-    Handover([&] { Host.LoadPage(page, file); });
-    Handover([&] { Host.SetPageLayer(page, 0, file, 0, 0); });
+    Handover([&] { Host.Pictures.LoadPage(page, file); });
+    Handover([&] { Host.Pictures.SetPageLayer(page, 0, file, 0, 0); });
 }
 
 void Scenario::GraphicLayer() {
@@ -101,11 +101,11 @@ void Scenario::GraphicLayer() {
     int at = 5;
     const std::int32_t x = SignedNumberAt(at);
     const std::int32_t y = SignedNumberAt(at);
-    Handover([&] { Host.SetPageLayer(page, layer + 1, file, x, y); });
+    Handover([&] { Host.Pictures.SetPageLayer(page, layer + 1, file, x, y); });
 }
 
 void Scenario::RemovePageOverlays(std::int32_t page) {
-    Handover([&] { Host.SetPageLayer(page, -1, "", 0, 0); });
+    Handover([&] { Host.Pictures.SetPageLayer(page, -1, "", 0, 0); });
 }
 
 void Scenario::GraphicLayerClear() {
@@ -118,7 +118,7 @@ void Scenario::GraphicLayerLevel() {
     if (!PageInRange(page) || layer < 0 || layer >= kScriptLayers) return;
     int at = 5;
     const std::int32_t level = SignedNumberAt(at);  // -1: the picture's own alpha
-    Handover([&] { Host.SetPageLayerOpacity(page, layer + 1, level); });
+    Handover([&] { Host.Pictures.SetPageLayerOpacity(page, layer + 1, level); });
 }
 
 // ---- Copies, clears and transitions ------------------------------------------------
@@ -129,12 +129,12 @@ void Scenario::GraphicEffect() {
     if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
     const std::int32_t dst = v[0], src = v[1], mode = v[3];
     switch (v[2]) {
-    case 0: Handover([&] { Host.LineWipe(dst, src, mode); }); return;
-    case 1: Handover([&] { Host.PatternDissolve(dst, src, mode); }); return;
-    case 2: Handover([&] { Host.ColourFade(dst, src, mode); }); return;
-    case 3: Handover([&] { Host.CrossFade(dst, src, mode); }); return;
-    case 4: Handover([&] { Host.MaskWipe(dst, src, mode); }); return;
-    default: Handover([&] { Host.StoreEffectOperands(dst, src, mode); }); return;
+    case 0: Handover([&] { Host.Pictures.LineWipe(dst, src, mode); }); return;
+    case 1: Handover([&] { Host.Pictures.PatternDissolve(dst, src, mode); }); return;
+    case 2: Handover([&] { Host.Pictures.ColourFade(dst, src, mode); }); return;
+    case 3: Handover([&] { Host.Pictures.CrossFade(dst, src, mode); }); return;
+    case 4: Handover([&] { Host.Pictures.MaskWipe(dst, src, mode); }); return;
+    default: Handover([&] { Host.Pictures.StoreEffectOperands(dst, src, mode); }); return;
     }
 }
 
@@ -142,13 +142,17 @@ void Scenario::GraphicCls() {
     const std::int32_t page = NumberAt(2);
     if (!PageInRange(page)) return;
     const auto colour = static_cast<std::uint32_t>(NumberAt(3));
-    Handover([&] { Host.ClearPage(page, colour); });
+    Handover([&] {
+        Host.Pictures.ClearPage(page, colour);
+        // The screen has been drawn: from now on the window repaints it.
+        if (page == 0) ScreenReady = 1;
+    });
     MarkScreenReady();
 }
 
 // Page 3 stands for the message window.
 void Scenario::ClsStatement() {
-    Handover([this] { Host.ClearPage(3, 0); });
+    Handover([this] { Host.Pictures.ClearPage(3, 0); });
     MarkScreenReady();
 }
 
@@ -161,13 +165,13 @@ void Scenario::GraphicScroll() {
     int at = 5;
     r.Step = SignedNumberAt(at);
     if (TokenCount > 7) r.Area = TRect{NumberAt(at), NumberAt(at + 1), NumberAt(at + 2), NumberAt(at + 3)};
-    Handover([&] { Host.ScrollPicture(r); });
+    Handover([&] { Host.Pictures.ScrollPicture(r); });
 }
 
 void Scenario::GraphicCopy() {
     const std::int32_t dst = NumberAt(2), src = NumberAt(3);
     if (!PageInRange(dst) || !PageInRange(src)) return;
-    Handover([&] { Host.CopyPage(dst, src); });
+    Handover([&] { Host.Pictures.CopyPage(dst, src); });
 }
 
 void Scenario::GraphicCopy2() {
@@ -175,7 +179,7 @@ void Scenario::GraphicCopy2() {
     ReadExpressionList(2, v);
     if (!PageInRange(v[0]) || !PageInRange(v[3])) return;
     const BlockCopy block{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
-    Handover([&] { Host.CopyBlock(block); });
+    Handover([&] { Host.Pictures.CopyBlock(block); });
 }
 
 void Scenario::GraphicPage() {
@@ -183,7 +187,7 @@ void Scenario::GraphicPage() {
     ReadExpressionList(2, v);
     if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
     const PageView view{v[0], v[1], v[2], v[3], v[4], v[5]};
-    Handover([&] { Host.SetPageView(view); });
+    Handover([&] { Host.Pictures.SetPageView(view); });
 }
 
 // ---- Captions --------------------------------------------------------------------
@@ -193,7 +197,7 @@ void Scenario::GraphicPrint() {
     const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(NumberAt(4)) * 8u);
     char text[kRequestTextCapacity];
     CopyQuoted(text, sizeof text, Tokens[5]);
-    Handover([&] { Host.TypeCaption(page, x, y, text); });
+    Handover([&] { Host.Pictures.TypeCaption(page, x, y, text); });
 }
 
 void Scenario::GraphicPrintc() {
@@ -202,7 +206,7 @@ void Scenario::GraphicPrintc() {
     CopyQuoted(text, sizeof text, Tokens[4]);
     // Centred in 8-pixel half-width cells.
     const std::int32_t x = 320 - 4 * static_cast<std::int32_t>(std::strlen(text));
-    Handover([&] { Host.TypeCaption(page, x, y, text); });
+    Handover([&] { Host.Pictures.TypeCaption(page, x, y, text); });
 }
 
 // ---- Waits -------------------------------------------------------------------------
@@ -214,20 +218,17 @@ void Scenario::GraphicMap() {
     std::strcpy(variable, Tokens[3]);
     char file[kFileNameCapacity];
     CopyQuoted(file, sizeof file, Tokens[2]);
-    Handover([&] { Host.LoadClickMap(file); });
-    while (Host.ClickedRegion == 0 && !Terminated() && !EndRequested) {
-        Host.SetInputEnabled(1);
-        Suspend();
-        Host.SetInputEnabled(0);
-    }
-    if (Host.ClickedRegion != 0) SetVariable(variable, Host.ClickedRegion);
+    Reader.ClickedRegion = 0;
+    Reader.RegionWait = 1;
+    Handover([&] { Host.Pictures.LoadClickMap(file); });
+    while (Reader.ClickedRegion == 0 && !Terminated() && !EndRequested) Reader.BeginRegionWait();
+    if (Reader.ClickedRegion != 0) SetVariable(variable, Reader.ClickedRegion);
 }
 
 void Scenario::KeySense() {
     char variable[kTokenCapacity];
     std::strcpy(variable, Tokens[2]);
-    Host.WaitMode = Wait::AnyClick;
-    WaitForUser();
+    WaitForUser(Wait::AnyClick);
     SetVariable(variable, 1);
 }
 
@@ -236,32 +237,32 @@ void Scenario::KeySense() {
 void Scenario::MusicLoad() {
     char name[kMusicNameCapacity];
     CopyQuoted(name, sizeof name, Tokens[2]);
-    Handover([&] { Host.MusicCommand(kMusicOpen, name, 0); });
+    Handover([&] { Host.Sound.MusicCommand(kMusicOpen, name, 0); });
 }
 
-void Scenario::MusicOn() { Handover([this] { Host.MusicCommand(kMusicPlay, "", 0); }); }
+void Scenario::MusicOn() { Handover([this] { Host.Sound.MusicCommand(kMusicPlay, "", 0); }); }
 
 void Scenario::MusicOff() {
     const std::int32_t seconds = NumberAt(2);
-    Handover([&] { Host.MusicCommand(kMusicStop, "", seconds); });
+    Handover([&] { Host.Sound.MusicCommand(kMusicStop, "", seconds); });
 }
 
 void Scenario::MusicEffect() {
     const std::int32_t n = NumberAt(2);
     if (n < 0 || n >= static_cast<std::int32_t>(std::size(kEffectFiles))) return;
-    Handover([&] { Host.SoundCommand(kSoundOpen, kEffectFiles[n]); });
-    Handover([this] { Host.SoundCommand(kSoundPlay, ""); });
+    Handover([&] { Host.Sound.SoundCommand(kSoundOpen, kEffectFiles[n]); });
+    Handover([this] { Host.Sound.SoundCommand(kSoundPlay, ""); });
 }
 
 void Scenario::CallStatement() {
     const std::int32_t scene = NumberAt(1);
-    Handover([&] { Host.PlayCallScene(scene); });
+    Handover([&] { Host.Scenes.PlayCallScene(scene); });
 }
 
 void Scenario::StartMenu() {
     const std::int32_t argument = EndArgument;
     EndArgument = 0;
-    Handover([&] { Host.ShowTitleMenu(argument); });
+    Handover([&] { Host.Scenes.ShowTitleMenu(argument); });
     if (TitleChoice == 1) {
         GotoLabel("STAFFROOM");
     } else if (TitleChoice == 2) {
@@ -270,6 +271,6 @@ void Scenario::StartMenu() {
         // A game loaded from the title menu goes on at its page, text shown.
         std::fseek(ScriptFile, PendingSeek, SEEK_SET);
         PendingSeek = -1;
-        Handover([this] { Host.SetTextMode(true); });
+        Handover([this] { Host.Text.SetTextMode(true); });
     }
 }

@@ -4,48 +4,47 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 
-Scenario::Scenario(ScenarioHost& host, const char* folder, std::FILE* trace, const char* saveFolder)
-    : TThread(false), Host(host), TraceFile(trace) {
+Scenario::Scenario(const ScenarioHost& host, ReaderWait& reader, const char* folder, std::FILE* trace,
+                   const char* saveFolder)
+    : TThread(false), Host(host), Reader(reader), TraceFile(trace) {
+    Reader.Attach(*this);
     FreeOnTerminate = true;
     // The host must not touch the object once it is released.
-    OnTerminate = [this] { Host.ScenarioFinished(); };
+    OnTerminate = [this] { Host.Session.ScenarioFinished(); };
     std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
     std::snprintf(SaveFolder, sizeof SaveFolder, "%s", saveFolder ? saveFolder : folder);
     Start();
 }
 
 Scenario::~Scenario() {
+    Reader.Detach(*this);
     if (ScriptFile) std::fclose(ScriptFile);
     if (TraceFile) std::fclose(TraceFile);
 }
 
 void Scenario::Execute() { RunScript(); }
 
-void Scenario::ShowErrorMessage(const char* text) { Handover([&] { Host.ShowErrorBox(text); }); }
+void Scenario::ShowErrorMessage(const char* text) { Handover([&] { Host.Session.ShowErrorBox(text); }); }
 
 // One wait for the reader, with loading, saving and the pop-up menu offered
-// only while it lasts. The input handlers act on the wait members while
-// InputEnabled is set; the first thing after the resume is to clear it and
-// then to hand over, which waits for the handler in progress to return, so
-// no handler reads a wait member the interpreter is writing again.
-void Scenario::SuspendForUser() {
-    Handover([this] { Host.EnableSaveLoad(true); });
-    Handover([this] { Host.DoPopup(true); });
-    Host.SetInputEnabled(1);
-    Suspend();
-    Host.SetInputEnabled(0);
-    Handover([this] { Host.DoPopup(false); });
-    Handover([this] { Host.EnableSaveLoad(false); });
+// only while it lasts (ReaderWait says how the window answers it).
+void Scenario::SuspendForUser(Wait mode) {
+    Handover([this] { Host.Session.EnableSaveLoad(true); });
+    Handover([this] { Host.Session.DoPopup(true); });
+    Reader.Begin(mode);
+    Handover([this] { Host.Session.DoPopup(false); });
+    Handover([this] { Host.Session.EnableSaveLoad(false); });
 }
 
-void Scenario::WaitForUser() {
-    if (Host.InSkipMode()) return;
-    SuspendForUser();
+void Scenario::WaitForUser(Wait mode) {
+    // Skip mode passes the wait, but what it would have answered is known.
+    Reader.WaitMode = mode;
+    if (Host.Text.InSkipMode()) return;
+    SuspendForUser(mode);
     if (PendingSeek >= 0) {
         std::fseek(ScriptFile, PendingSeek, SEEK_SET);
         PendingSeek = -1;
@@ -58,18 +57,20 @@ void Scenario::RunScript() {
     std::snprintf(path, sizeof path, "%smaincon.scs", BaseFolder);
     // Wait for the window. The test of FormReady and the suspension are one
     // step under the thread's lock, so FormCreate's resume cannot be lost.
-    SuspendWhile([this] { return Host.FormReady.load() == 0; });
+    SuspendWhile([this] { return Reader.FormReady.load() == 0; });
     // Asked to end before the window was ready (the window went away first).
     if (Terminated()) return;
     ScriptFile = OpenFile(path, "rb");
     if (!ScriptFile) {
         ShowErrorMessage("maincon.scsがありません。");
-        Application->Halt(1);
+        Handover([this] { Host.Session.HaltProgram(1); });
+        return;
     }
     // Script positions are 32-bit; a script is a few megabytes at most.
     if (std::fseek(ScriptFile, 0, SEEK_END) != 0 || std::ftell(ScriptFile) > kScriptSizeLimit) {
         ShowErrorMessage("maincon.scsが大きすぎます。");
-        Application->Halt(1);
+        Handover([this] { Host.Session.HaltProgram(1); });
+        return;
     }
     std::rewind(ScriptFile);
     // The storage form and the pre-scan, the first statement, the loop.

@@ -1,10 +1,9 @@
 // Scenario: the script interpreter and its whole state, on a thread of its own.
 //
 // The interpreter never draws or plays anything itself: it hands each such
-// operation, with its arguments, to its host (ScenarioHost), run on the GUI
-// thread by Handover while the interpreter waits. To wait for the reader it
-// suspends itself; the host's input handlers record the answer in the wait
-// members and resume it.
+// operation, with its arguments, to one of its host's roles (ScenarioHost),
+// run on the GUI thread by Handover while the interpreter waits. To wait for
+// the reader it begins a ReaderWait, which the window answers.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
 #include "interp/Reader.h"
+#include "interp/ReaderWait.h"
 #include "interp/SystemFlags.h"
 #include "platform/Files.h"
 #include "platform/Thread.h"
@@ -50,22 +50,25 @@ public:
     // folder: the game folder with a trailing separator (shorter than
     // kFolderCapacity). trace: the statement trace to write (taken over and
     // closed at the end), or null. saveFolder: where "usr0.dat" lives (null:
-    // the game folder). The thread starts at once and waits for the host's
+    // the game folder). reader: the window's wait object, which outlives the
+    // interpreter. The thread starts at once and waits for the reader's
     // FormReady.
-    Scenario(ScenarioHost& host, const char* folder, std::FILE* trace = nullptr, const char* saveFolder = nullptr);
+    Scenario(const ScenarioHost& host, ReaderWait& reader, const char* folder, std::FILE* trace = nullptr,
+             const char* saveFolder = nullptr);
     ~Scenario() override;
 
     // ---- The bridge ----------------------------------------------------------------
     // Runs a host operation on the GUI thread and waits for it:
-    // Handover([&] { Host.LoadPage(page, file); }).
+    // Handover([&] { Host.Pictures.LoadPage(page, file); }).
     template <class Operation>
     void Handover(Operation&& operation) {
         Synchronize(std::function<void()>(std::forward<Operation>(operation)));
     }
-    // The user wait: the caller has set WaitMode.
-    void WaitForUser();
-    // Steps of every user wait: offer the menu and slots, suspend, withdraw them.
-    void SuspendForUser();
+    // The user wait for a page end or "key sense" (none in skip mode); the
+    // script goes on where a slot loaded meanwhile says.
+    void WaitForUser(Wait mode);
+    // Steps of every user wait: offer the menu and slots, wait, withdraw them.
+    void SuspendForUser(Wait mode);
     // A modal box with text (UTF-8), shown on the GUI thread; returns when closed.
     void ShowErrorMessage(const char* text);
 
@@ -109,7 +112,7 @@ public:
     std::int32_t FileMode = 0;
     std::int32_t EndArgument = 0;
     std::uint8_t ScreenReady = 0;
-    std::uint8_t ChoiceTaken = 0;
+    // Written by the GUI side only through Reader (see ReaderWait).
     std::atomic<std::uint8_t> EndRequested{0};
     std::int32_t PendingSeek = -1;
     std::int32_t TitleChoice = 0;
@@ -118,14 +121,15 @@ public:
     // write of the flags file (indexes: SystemFlag). The title menu reads it.
     std::int32_t FlagCache[kFlagCacheSize] = {};
 
-    ScenarioHost& Host;
+    const ScenarioHost Host;
+    ReaderWait& Reader;
 
     // ---- Driving the interpreter without its thread ------------------------------
     // A scenario that is never started: tests and benchmarks open ScriptFile
     // and run PrepareScript and RunStatementLoop on the calling thread (the
     // GUI thread, where hand-overs run at once; a user wait would block).
     struct Unstarted {};
-    Scenario(ScenarioHost& host, const char* folder, Unstarted);
+    Scenario(const ScenarioHost& host, ReaderWait& reader, const char* folder, Unstarted);
 
     // The statement trace for game authors: one line per statement that
     // runs, "position: text"; null = off.
@@ -173,8 +177,7 @@ public:
     std::int32_t GetVariable(const char* name) const;
     bool SetVariable(const char* name, std::int32_t value);
     std::int32_t Evaluate(int first, int last);
-    // The value of count tokens of a choice menu's condition table (the
-    // host evaluates item conditions with it while ShowChoices runs).
+    // The value of count tokens of a choice menu's condition table.
     std::int32_t Evaluate(const char (*tokens)[ChoiceMenu::kCondTokenLength], int count);
 
     // ---- Control flow (ControlFlow.cpp) -----------------------------------------------
@@ -204,6 +207,8 @@ private:
     void Return();
     void CaseBranch(int code);
     void ShowMenu(int index);
+    bool ItemConditionHolds(const ChoiceMenu& menu, int item);
+    void CountPick(ChoiceMenu& menu, int item);
     void DeclareSystemFlags();
     void PreScanStatement();
     void PreScanMenuLine(int code, std::int32_t position);

@@ -25,7 +25,9 @@ void CopyUnquoted(char* out, int capacity, const char* token) {
 
 }  // namespace
 
-Scenario::Scenario(ScenarioHost& host, const char* folder, Unstarted) : TThread(false), Host(host) {
+Scenario::Scenario(const ScenarioHost& host, ReaderWait& reader, const char* folder, Unstarted)
+    : TThread(false), Host(host), Reader(reader) {
+    Reader.Attach(*this);
     std::snprintf(BaseFolder, sizeof BaseFolder, "%s", folder);
     std::snprintf(SaveFolder, sizeof SaveFolder, "%s", folder);
 }
@@ -243,7 +245,7 @@ void Scenario::ShowTextStatement(const char* text) {
     }
     char line[kRequestTextCapacity];
     CopyCut(line, sizeof line, text, static_cast<int>(std::strlen(text)));
-    Handover([&] { Host.ShowText(line); });
+    Handover([&] { Host.Text.ShowText(line); });
 }
 
 void Scenario::EndPageStatement() {
@@ -253,10 +255,9 @@ void Scenario::EndPageStatement() {
         PageStartPos = StatementPos;
         clear = true;
     }
-    Handover([&] { Host.PreparePageWait(clear); });
-    Host.WaitMode = Wait::PageEnd;
-    WaitForUser();
-    for (int i = 0; i < 4; ++i) Handover([this] { Host.NextTextLine(); });
+    Handover([&] { Host.Text.PreparePageWait(clear); });
+    WaitForUser(Wait::PageEnd);
+    for (int i = 0; i < 4; ++i) Handover([this] { Host.Text.NextTextLine(); });
     PageState = 0;
 }
 
@@ -269,18 +270,18 @@ void Scenario::PrintStatement() {
 void Scenario::PrintcrStatement() { EndPageStatement(); }
 
 void Scenario::PauseStatement() {
-    if (!Host.InSkipMode()) Clock::Sleep(static_cast<std::uint32_t>(LeadingNumber(Tokens[1])) * kScriptTimeUnit);
+    if (!Host.Text.InSkipMode()) Clock::Sleep(static_cast<std::uint32_t>(LeadingNumber(Tokens[1])) * kScriptTimeUnit);
 }
 
 void Scenario::TextWaitStatement() {
     const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * kScriptTimeUnit);
-    Handover([&] { Host.SetCharDelay(ms); });
+    Handover([&] { Host.Text.SetCharDelay(ms); });
 }
 
 void Scenario::TextLwaitStatement() {
     const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingNumber(Tokens[2])) * kScriptTimeUnit);
-    Handover([&] { Host.SetEffectPause(ms); });
+    Handover([&] { Host.Pictures.SetEffectPause(ms); });
 }
 
-void Scenario::TextFrameOnStatement() { Handover([this] { Host.SetTextMode(true); }); }
-void Scenario::TextFrameOffStatement() { Handover([this] { Host.SetTextMode(false); }); }
+void Scenario::TextFrameOnStatement() { Handover([this] { Host.Text.SetTextMode(true); }); }
+void Scenario::TextFrameOffStatement() { Handover([this] { Host.Text.SetTextMode(false); }); }

@@ -54,12 +54,12 @@ void Scenario::ReadSystemFlags() {
     SetVariable("clearinit", v[0]);
     FlagCache[kClearGame] = v[1];
     SetVariable("cleargame", v[1]);
-    Handover([&] { Host.SetSpeedTestTime(v[2]); });
+    Handover([&] { Host.Pictures.SetSpeedTestTime(v[2]); });
     const auto source = static_cast<std::uint8_t>(v[3] >= 0 && v[3] <= 2 ? v[3] : 2);
-    Handover([&] { Host.ApplyStoredMusicSource(source); });
+    Handover([&] { Host.Sound.ApplyStoredMusicSource(source); });
     // The stored message-window state is not used: the window goes to state 0.
-    Handover([this] { Host.ApplyWindowState(0); });
-    Handover([&] { Host.SetTextSpeed(v[5] != 0); });
+    Handover([this] { Host.Text.ApplyWindowState(0); });
+    Handover([&] { Host.Text.SetTextSpeed(v[5] != 0); });
     for (int i = kClearEnd1; i < kFlagCacheSize; ++i) {
         FlagCache[i] = v[kFileFirstEnd + i - kClearEnd1];
         SetVariable(SystemFlagNames[i], FlagCache[i]);
@@ -82,7 +82,7 @@ void Scenario::InitStatement() {
     ReadSystemFlags();
     FlagCache[kClearInit] = GetVariable("clearinit");
     if (FlagCache[kClearInit] == 0) {
-        Handover([this] { Host.SpeedTest(); });
+        Handover([this] { Host.Pictures.SpeedTest(); });
         FlagCache[kClearInit] = 1;
         SetVariable("clearinit", 1);
     }

@@ -75,6 +75,7 @@ TPopupMenu::~TPopupMenu() {
 
 void TPopupMenu::Popup(int screenX, int screenY) {
     CloseMenu();
+    if (OnPopup) OnPopup();
     QMenu* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     Fill(menu, &Items);
@@ -98,6 +99,7 @@ bool TPopupMenu::PickByName(const std::string& name) {
     std::vector<TMenuItem*> path;
     for (TMenuItem* p = item->Parent(); p && p != &Items; p = p->Parent()) path.insert(path.begin(), p);
     CloseMenu();
+    if (OnPopup) OnPopup();
     for (TMenuItem* p : path) {
         if (!p->Enabled || !p->Visible) return false;
         p->Click();

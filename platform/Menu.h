@@ -51,6 +51,9 @@ public:
     // When set, the window opens the menu on a right-button release (after
     // its mouse-up handler has run).
     bool AutoPopup = true;
+    // Runs as the menu opens (and before a scripted pick): the owner puts
+    // its items' check marks and states as things stand.
+    std::function<void()> OnPopup;
 
     // Opens the menu at a global screen position without blocking; the
     // items' handlers run from the event loop when the user picks one.

@@ -23,6 +23,8 @@ Screen::Screen(TForm& window, TMessageWindow& text, const TextPace& pace) : Wind
         image = std::make_unique<TMyGraphic>();
         image->SetSize(kScreenWidth, kScreenHeight);
     }
+    // An empty 4-bit click map.
+    ClickMap.SetPixelFormat(TPixelFormat::pf4bit);
     // The caption font of the screen picture.
     TCanvas& sc = ScreenImage().Canvas;
     sc.Font.Color = clWhite;
@@ -213,4 +215,5 @@ void Screen::SpeedTest() {
     }
     SpeedTestTime = static_cast<std::int32_t>(Clock::GetTickCount() - start);
     page.ClearLayers();
+    SystemScreenActive = 0;
 }

@@ -1,14 +1,17 @@
 #!/bin/sh
 # Fails when a source file includes against the direction of the libraries:
-#   platform <- resources, graphics <- text <- screen <- audio, save, screens <- app
-#   platform <- interp (reached by the rest only through interp/Host.h's host)
+#   platform <- resources, graphics <- text <- screen <- save, screens <- app
+#   platform <- audio
+#   platform <- interp; text, screen and audio implement its host roles and
+#   see of it only interp/Host.h, the roles; the rest reach it through app
 # and when game code outside platform/ includes a toolkit header (Qt, SDL,
 # FreeType, fontconfig, FluidSynth); the authors' tools may. Usage:
 # check-includes.sh [ROOT]
 root="${1:-$(dirname "$0")/..}"
 cd "$root" || exit 2
 
-# The folders a folder's files may include from (its own included).
+# The folders a folder's files may include from (its own included): the
+# graph as it is, kept tight so that a new edge is a decision.
 allowed() {
     case "$1" in
         platform) echo "platform" ;;
@@ -17,12 +20,21 @@ allowed() {
         interp) echo "platform interp" ;;
         text) echo "platform resources graphics text" ;;
         screen) echo "platform resources graphics text screen" ;;
-        audio) echo "platform resources graphics text screen audio" ;;
-        save) echo "platform resources graphics text screen audio interp save" ;;
-        screens) echo "platform resources graphics text screen audio interp save screens" ;;
+        audio) echo "platform audio" ;;
+        save) echo "platform resources graphics text save" ;;
+        screens) echo "platform resources graphics text screen audio screens" ;;
         app) echo "platform resources graphics text screen audio interp save screens app" ;;
-        tools) echo "platform resources graphics text screen interp tools" ;;
+        tools) echo "platform resources graphics text interp tools" ;;
         *) echo "*" ;;
+    esac
+}
+
+# The folders whose files implement the interpreter's host roles: they may
+# include interp/Host.h and nothing else of the interpreter.
+implements_roles() {
+    case "$1" in
+        text | screen | audio | screens) return 0 ;;
+        *) return 1 ;;
     esac
 }
 
@@ -35,9 +47,13 @@ for dir in platform resources graphics interp text screen audio save screens app
         grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]*/' "$file" | while IFS= read -r line; do
             target="$(printf '%s\n' "$line" | sed 's/^[^"]*"\([^"/]*\)\/.*$/\1/')"
             case " $ok " in
-                *" $target "*) ;;
-                *) echo "$file:${line%%:*}: $dir/ must not include from $target/"; echo x >&3 ;;
+                *" $target "*) continue ;;
             esac
+            if [ "$target" = interp ] && implements_roles "$dir" &&
+                printf '%s\n' "$line" | grep -q '"interp/Host\.h"'; then
+                continue
+            fi
+            echo "$file:${line%%:*}: $dir/ must not include from $target/"; echo x >&3
         done
         if [ "$dir" != platform ] && [ "$dir" != tools ]; then
             grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*<\(Q[A-Za-z]*\|SDL[^>]*\|ft2build\.h\|freetype/[^>]*\|fontconfig/[^>]*\|fluidsynth[^>]*\)>' "$file" |

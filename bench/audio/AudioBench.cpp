@@ -35,8 +35,8 @@ double CpuSeconds() {
 }
 
 void Play(const char* name) {
-    form->MusicCommand(0, name, 0);
-    form->MusicCommand(1, "", 0);
+    form->Audio.MusicCommand(0, name, 0);
+    form->Audio.MusicCommand(1, "", 0);
 }
 
 // CPU of the whole process while a piece plays for two seconds (the GUI
@@ -50,7 +50,7 @@ void BM_MidiPieceCpu(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const double wall = std::chrono::duration<double>(Steady::now() - start).count();
         percent = 100.0 * (CpuSeconds() - cpu) / wall;
-        form->MusicCommand(2, "", 0);
+        form->Audio.MusicCommand(2, "", 0);
         state.SetIterationTime(wall);
     }
     state.counters["cpu_percent_of_a_core"] = percent;
@@ -60,18 +60,18 @@ BENCHMARK(BM_MidiPieceCpu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMil
 // From MusicCommand 1 of a second piece to its first audible sample.
 void BM_SecondPieceFirstSound(benchmark::State& state) {
     Play("search.mid");  // the first piece: the soundfont is loaded
-    form->MusicCommand(2, "", 0);
+    form->Audio.MusicCommand(2, "", 0);
     SetOutputTap(Listen);
     for (auto _ : state) {
-        form->MusicCommand(0, "sea.mid", 0);
+        form->Audio.MusicCommand(0, "sea.mid", 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         heard = false;
         const auto start = Steady::now();
-        form->MusicCommand(1, "", 0);
+        form->Audio.MusicCommand(1, "", 0);
         while (!heard && Steady::now() - start < std::chrono::seconds(2))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
-        form->MusicCommand(2, "", 0);
+        form->Audio.MusicCommand(2, "", 0);
     }
     SetOutputTap(nullptr);
 }
@@ -90,10 +90,10 @@ void BM_TwoSecondFade(benchmark::State& state) {
             if (levels++ == 99) last = Steady::now();
         };
         start = Steady::now();
-        form->MusicCommand(2, "", 2);
+        form->Audio.MusicCommand(2, "", 2);
         const auto end = Steady::now();
         form->Audio.OnLevelSet = nullptr;
-        form->RestoreVolumeNow();
+        form->Audio.RestoreVolumeNow();
         lastLevel = std::chrono::duration<double, std::milli>(last - start).count();
         stopAt = std::chrono::duration<double, std::milli>(end - start).count() - 50;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());

@@ -104,6 +104,9 @@ const LongScript& Long() {
     return s;
 }
 
+// The benchmark's interpreters wait on their own reader wait, not the window's.
+ReaderWait benchReader;
+
 // A scenario over the script stored in the given form, pre-scanned.
 std::unique_ptr<Scenario> Open(const std::vector<std::string>& lines, int mode, const char* name) {
     const std::string path = folder + name;
@@ -111,7 +114,8 @@ std::unique_ptr<Scenario> Open(const std::vector<std::string>& lines, int mode, 
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    auto s = std::make_unique<Scenario>(*form, folder.c_str(), Scenario::Unstarted{});
+    auto s = std::make_unique<Scenario>(ScenarioHost{form->Text, *form->Screen, form->Audio, *form, *form}, benchReader,
+                                        folder.c_str(), Scenario::Unstarted{});
     s->ScriptFile = OpenFile(path.c_str(), "rb");
     return s;
 }

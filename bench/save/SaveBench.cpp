@@ -39,7 +39,7 @@ struct Game {
         for (int i = 0; i < 100 - 22; ++i) script += "#int v" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
         script += "#menu a\r\n#item \"\x82\xa0\"\r\n#endmenu\r\n#menu b\r\n#item \"\x82\xa0\"\r\n#endmenu\r\n#END\r\n";
         WriteFileAtomic((Folder + "maincon.scs").c_str(), script.data(), script.size());
-        S = std::make_unique<Scenario>(Host, Folder.c_str(), Scenario::Unstarted{});
+        S = std::make_unique<Scenario>(Host.Roles(), Host.Reader, Folder.c_str(), Scenario::Unstarted{});
         S->ScriptFile = OpenFile((Folder + "maincon.scs").c_str(), "rb");
         S->PrepareScript();
         S->CallDepth = 1;

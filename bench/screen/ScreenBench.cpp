@@ -102,9 +102,9 @@ void BM_MaskWipeStep(benchmark::State& state) {
 // onto the window canvas, without the paint.
 
 void BM_PresentFullScreen(benchmark::State& state) {
-    FillPattern(form->ScreenImage());
+    FillPattern(form->Screen->ScreenImage());
     for (auto _ : state) {
-        form->Present(form->ScreenImage(), TRect{0, 0, 640, 480});
+        form->Screen->Present(form->Screen->ScreenImage(), TRect{0, 0, 640, 480});
         benchmark::ClobberMemory();
     }
 }
@@ -113,11 +113,11 @@ void BM_PresentFullScreen(benchmark::State& state) {
 // window (Qt's offscreen platform paints into its backing store as a desktop
 // does; the transfer to a display server is not included).
 void Frame(benchmark::State& state, const TRect& r) {
-    FillPattern(form->ScreenImage());
+    FillPattern(form->Screen->ScreenImage());
     UseWindow(*form, state, static_cast<int>(state.range(0)));
     const double start = ProcessCpuSeconds();
     for (auto _ : state) {
-        form->Present(form->ScreenImage(), r);
+        form->Screen->Present(form->Screen->ScreenImage(), r);
         form->FlushPaint();
         benchmark::ClobberMemory();
     }
@@ -132,15 +132,14 @@ void BM_FrameFullPicture(benchmark::State& state) { Frame(state, TRect{0, 0, 640
 // Half screen on the full-HD monitor: the picture at (80, 60) of the
 // 800 x 600 canvas, which is scaled to 1440 x 1080 with the smooth filter.
 void BM_FrameHalfScreen(benchmark::State& state) {
-    FillPattern(form->ScreenImage());
-    form->FullScreenMode = 0;
-    form->HalfScreenMode = 1;
+    FillPattern(form->Screen->ScreenImage());
+    form->DisplayModesKnown = 1;
     form->SetScaleFilter(TScaleFilter::sfSmooth);
     form->res2Click();
     for (int i = 0; i < 10; ++i) Application->ProcessMessages();
     const double start = ProcessCpuSeconds();
     for (auto _ : state) {
-        form->Present(form->ScreenImage(), TRect{0, 0, 640, 480});
+        form->Screen->Present(form->Screen->ScreenImage(), TRect{0, 0, 640, 480});
         form->FlushPaint();
         benchmark::ClobberMemory();
     }
@@ -154,8 +153,8 @@ void BM_FrameHalfScreen(benchmark::State& state) {
 // first frame painted (the toolkit's part on the offscreen platform; a
 // display server adds its own).
 void BM_SwitchFullScreenAndBack(benchmark::State& state) {
-    FillPattern(form->ScreenImage());
-    form->FullScreenMode = 0;
+    FillPattern(form->Screen->ScreenImage());
+    form->DisplayModesKnown = 1;
     form->SetScaleFilter(TScaleFilter::sfSmooth);
     for (auto _ : state) {
         form->res1Click();

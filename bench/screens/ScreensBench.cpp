@@ -120,7 +120,7 @@ void BM_GalleryPageRedraw(benchmark::State& state) {
     const std::vector<std::string> names = GalleryTable(form->GameFolder, 0);
     const int count = kGallerySetSize[0];
     for (const std::string& name : names)
-        if (fs::exists(std::string(form->GraphicsFolder) + name)) BGraphic::MarkSeen(name.c_str());
+        if (fs::exists(std::string(form->GameFolder) + "Graphics/" + name)) BGraphic::MarkSeen(name.c_str());
     auto& images = form->Screen->Images;
     images[1]->LoadFromFile("cgmode1.sga");
     images[2]->LoadFromFile("cgmode2.sga");
@@ -189,7 +189,7 @@ int StaffRollLateness(int scale) {
     std::printf("staff roll on the real clock, window %d x %d (scale %d)\n", shown.Width(), shown.Height(), scale);
     Clock::UseVirtual(false);
     StaffRollHost host;
-    host.SetTextMode = [](bool on) { form->SetTextMode(on); };
+    host.SetTextMode = [](bool on) { form->Text.SetTextMode(on); };
     host.ProcessMessages = [] {
         form->PointerWait = 1;
         Application->ProcessMessages();

@@ -38,7 +38,7 @@ void WriteGlyphFile(const std::string& path) {
 }
 
 void BM_DrawGlyph(benchmark::State& state) {
-    TMessageWindow& w = *form->MessageWindow;
+    TMessageWindow& w = *form->Text.MessageWindow;
     int index = 0;
     for (auto _ : state) {
         w.DrawGlyph(index, 0);
@@ -48,10 +48,10 @@ void BM_DrawGlyph(benchmark::State& state) {
 }
 
 void BM_PrintLine30(benchmark::State& state) {
-    TMessageWindow& w = *form->MessageWindow;
-    w.CaptureBackground(&form->ScreenImage());
+    TMessageWindow& w = *form->Text.MessageWindow;
+    w.CaptureBackground(&form->Screen->ScreenImage());
     w.SetState(2);
-    form->Pace.SkipMode = 1;
+    form->Text.Pace.SkipMode = 1;
     // 30 kanji from all over the file.
     std::string line;
     for (int i = 0; i < 30; ++i) {
@@ -65,18 +65,18 @@ void BM_PrintLine30(benchmark::State& state) {
         w.PrintLine(line.c_str(), false);
     }
     state.SetItemsProcessed(state.iterations() * 30);
-    form->Pace.SkipMode = 0;
+    form->Text.Pace.SkipMode = 0;
 }
 
 // One typed character as the reader sees it: the glyph drawn into its cell
 // on the screen picture and the window canvas, and the window's repaint of
 // that cell (at scale 1 and 2).
 void BM_TypeGlyph(benchmark::State& state) {
-    TMessageWindow& w = *form->MessageWindow;
-    w.CaptureBackground(&form->ScreenImage());
+    TMessageWindow& w = *form->Text.MessageWindow;
+    w.CaptureBackground(&form->Screen->ScreenImage());
     w.SetState(2);
     form->SetScale(static_cast<int>(state.range(0)));
-    form->Pace.SkipMode = 1;  // no typing pause in the loop
+    form->Text.Pace.SkipMode = 1;  // no typing pause in the loop
     for (int i = 0; i < 10; ++i) Application->ProcessMessages();
     form->FlushPaint();
     int i = 0;
@@ -95,7 +95,7 @@ void BM_TypeGlyph(benchmark::State& state) {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
     const double us = static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e6 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-3;
     state.counters["all_threads_cpu_us"] = us / static_cast<double>(state.iterations());
-    form->Pace.SkipMode = 0;
+    form->Text.Pace.SkipMode = 0;
     form->SetScale(1);
 }
 

@@ -51,28 +51,28 @@ TEST_F(FormFixture, StartsWithItsInitialState) {
     TMainForm& f = *Form;
     EXPECT_EQ(f.ClientWidth(), 640);
     EXPECT_EQ(f.ClientHeight(), 480);
-    EXPECT_EQ(f.FormReady.load(), 0);
-    EXPECT_EQ(f.WaitMode, Wait::Nothing);
-    EXPECT_EQ(f.InputEnabled.load(), 0);
-    EXPECT_EQ(f.InputBlocked, 1);
-    EXPECT_EQ(f.HoverChoice, -1);
-    EXPECT_EQ(f.ChosenItem, 0);
-    EXPECT_EQ(f.SavedWindowState, -1);
-    EXPECT_EQ(f.Pace.CharDelay, 18);
-    EXPECT_EQ(f.Pace.FastText, 0);
-    EXPECT_EQ(f.Pace.SkipMode.load(), 0);
+    EXPECT_EQ(f.Reader.FormReady.load(), 0);
+    EXPECT_EQ(f.Reader.WaitMode, Wait::Nothing);
+    EXPECT_EQ(f.Reader.InputEnabled.load(), 0);
+    EXPECT_TRUE(f.Text.InputBlocked());
+    EXPECT_EQ(f.Text.HoverChoice, -1);
+    EXPECT_EQ(f.Reader.ChosenItem, 0);
+    EXPECT_FALSE(f.Text.TextOn());
+    EXPECT_EQ(f.Text.Pace.CharDelay, 18);
+    EXPECT_EQ(f.Text.Pace.FastText, 0);
+    EXPECT_EQ(f.Text.Pace.SkipMode.load(), 0);
     const int pageImage[8] = {0, 0, 3, 3, 1, 2, 3, 4};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(f.Screen->Pages[i], f.Screen->Images[pageImage[i]].get()) << "page " << i;
         EXPECT_EQ(f.Screen->PageOnWindow[i], i == 0 ? 1 : 0);
         EXPECT_EQ(f.Screen->PageRects[i], (TRect{0, 0, 640, 480}));
     }
-    EXPECT_EQ(f.ScreenImage().Width(), 640);
-    EXPECT_EQ(f.ScreenImage().ScanLine(100)[300], 0);
-    EXPECT_EQ(f.MessageWindow->WindowRect, (TRect{10, 376, 630, 464}));
-    EXPECT_STREQ(f.GraphicsFolder, (Dir.Path() + "/Graphics/").c_str());
-    EXPECT_STREQ(f.HeroNames.GivenNameKanji, DefaultNames::GivenNameKanji);
-    EXPECT_STREQ(f.HeroNames.GivenNameStutter, DefaultNames::GivenNameStutter);
+    EXPECT_EQ(f.Screen->ScreenImage().Width(), 640);
+    EXPECT_EQ(f.Screen->ScreenImage().ScanLine(100)[300], 0);
+    EXPECT_EQ(f.Text.MessageWindow->WindowRect, (TRect{10, 376, 630, 464}));
+    EXPECT_EQ(BGraphic::ImagePath("a.gsa"), Dir.Path() + "/Graphics/a.gsa");
+    EXPECT_STREQ(f.Text.HeroNames.GivenNameKanji, DefaultNames::GivenNameKanji);
+    EXPECT_STREQ(f.Text.HeroNames.GivenNameStutter, DefaultNames::GivenNameStutter);
     EXPECT_TRUE(f.Midi->Checked);
     EXPECT_FALSE(f.CD1->Checked);
     EXPECT_TRUE(f.Normal->Checked);
@@ -87,63 +87,80 @@ TEST_F(FormFixture, StartsWithItsInitialState) {
     EXPECT_TRUE(f.ScenarioThread->Suspended());
 }
 
-TEST_F(FormFixture, SetTextModeChangesNothingWhenAlreadyInThatState) {
+// The pop-up's marks show the state as it is when the menu opens.
+TEST_F(FormFixture, TheTextItemsMarksFollowTheTextDisplay) {
     TMainForm& f = *Form;
-    // Text already off (hidden window): "off" changes nothing.
-    f.TextON->Checked = true;  // a mark the operation must not touch
-    f.SetTextMode(false);
-    EXPECT_TRUE(f.TextON->Checked);
-    EXPECT_EQ(f.InputBlocked, 1);
-    // Text on: marks, saved state and input change.
-    f.TextON->Checked = false;
-    f.MessageWindow->DisplayState = 1;
-    f.SetTextMode(true);
-    EXPECT_TRUE(f.TextON->Checked);
-    EXPECT_FALSE(f.TextOFF->Checked);
-    EXPECT_EQ(f.SavedWindowState, 3);
-    EXPECT_EQ(f.InputBlocked, 0);
-    // Already on: "on" again leaves everything.
-    f.MessageWindow->DisplayState = 2;
-    f.TextON->Checked = false;
-    f.SavedWindowState = -1;
-    f.SetTextMode(true);
-    EXPECT_FALSE(f.TextON->Checked);
-    EXPECT_EQ(f.SavedWindowState, -1);
-    // Off from shown: hidden again, input blocked.
-    f.SetTextMode(false);
-    EXPECT_EQ(f.MessageWindow->DisplayState, 0);
-    EXPECT_EQ(f.InputBlocked, 1);
-    EXPECT_TRUE(f.TextOFF->Checked);
+    auto marks = [&] {
+        f.PopupMenu1.OnPopup();
+        return std::string(f.TextON->Checked ? "on" : "") + (f.TextOFF->Checked ? "off" : "");
+    };
+    f.Text.SetTextMode(false);  // already off: nothing changes
+    EXPECT_EQ(marks(), "off");
+    EXPECT_TRUE(f.Text.InputBlocked());
+    f.Text.MessageWindow->DisplayState = 1;
+    f.Text.SetTextMode(true);  // on at the next line
+    EXPECT_EQ(marks(), "on");
+    EXPECT_FALSE(f.Text.InputBlocked());
+    f.Text.SetTextMode(false);  // the window was not up yet: nothing changes
+    EXPECT_EQ(marks(), "on");
+    f.Text.MessageWindow->DisplayState = 2;
+    f.Text.SetTextMode(false);
+    EXPECT_EQ(f.Text.MessageWindow->DisplayState, 0);
+    EXPECT_TRUE(f.Text.InputBlocked());
+    f.PopupMenu1.PickByName("TextON");
+    EXPECT_EQ(f.Text.MessageWindow->DisplayState, 2);
+    EXPECT_EQ(marks(), "on");
+    f.PopupMenu1.PickByName("TextOFF");
+    EXPECT_EQ(marks(), "off");
 }
 
 TEST_F(FormFixture, TextSpeedMovesTheCheckMark) {
-    Form->SetTextSpeed(true);
-    EXPECT_EQ(Form->Pace.FastText, 1);
+    Form->Text.SetTextSpeed(true);
+    Form->PopupMenu1.OnPopup();
+    EXPECT_EQ(Form->Text.Pace.FastText, 1);
     EXPECT_TRUE(Form->Fast->Checked);
     EXPECT_FALSE(Form->Normal->Checked);
     Form->PopupMenu1.PickByName("Normal");
-    EXPECT_EQ(Form->Pace.FastText, 0);
+    Form->PopupMenu1.OnPopup();
+    EXPECT_EQ(Form->Text.Pace.FastText, 0);
     EXPECT_TRUE(Form->Normal->Checked);
 }
 
 TEST_F(FormFixture, MusicSourceMenuChecksOneSource) {
     Form->PopupMenu1.PickByName("CD1");
-    EXPECT_EQ(Form->MusicSource, 1);
+    Form->PopupMenu1.OnPopup();
+    EXPECT_EQ(Form->Audio.MusicSource, kSourceCd);
     EXPECT_TRUE(Form->CD1->Checked);
     EXPECT_FALSE(Form->Midi->Checked);
-    Form->SetMusicSource(3);  // silenced while skipping: the marks stay
+    Form->Audio.SetMusicSource(kSourceSkipping);  // silenced while skipping: the marks stay
+    Form->PopupMenu1.OnPopup();
     EXPECT_TRUE(Form->CD1->Checked);
+    Form->Audio.EndSkip();
+    EXPECT_EQ(Form->Audio.MusicSource, kSourceCd);
     Form->PopupMenu1.PickByName("None");
+    Form->PopupMenu1.OnPopup();
     EXPECT_TRUE(Form->None->Checked);
     EXPECT_FALSE(Form->CD1->Checked);
 }
 
+// --mute-in-background: the output is muted while the window is not the
+// active one; without the option leaving the window changes nothing.
+TEST_F(FormFixture, AWindowMutedInTheBackgroundFollowsItsActivation) {
+    Form->FormActivate(false);
+    EXPECT_FALSE(OutputMuted());
+    Form->MuteWhenInactive = true;
+    Form->FormActivate(false);
+    EXPECT_TRUE(OutputMuted());
+    Form->FormActivate(true);
+    EXPECT_FALSE(OutputMuted());
+}
+
 TEST_F(FormFixture, PaintBeforeTheFirstPictureLeavesTheFormBlack) {
     TMainForm& f = *Form;
-    f.ScreenImage().Fill(0xFFFFFF);
+    f.Screen->ScreenImage().Fill(0xFFFFFF);
     f.FormPaint();
     EXPECT_EQ(f.WindowBitmap().ScanLine(10)[30], 0);
-    f.SystemScreenActive = 1;
+    f.Screen->SystemScreenActive = 1;
     f.FormPaint();
     EXPECT_EQ(f.WindowBitmap().ScanLine(10)[30], 0xFF);
 }
@@ -155,7 +172,9 @@ TEST_F(FormFixture, PaintBeforeTheFirstPictureLeavesTheFormBlack) {
 TEST_F(FormFixture, WriteSystemFlagsStoresTheInterpretersFlagsAndTheWindowsSettings) {
     const std::string file = Dir / "usr0.dat";
     testsupport::WriteFile(Dir / "maincon.scs", testsupport::ScriptText({"#init"}));
-    Scenario s(*Form, (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
+    ReaderWait reader;
+    Scenario s(ScenarioHost{Form->Text, *Form->Screen, Form->Audio, *Form, *Form}, reader,
+               (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
     s.ScriptFile = OpenFile((Dir / "maincon.scs").c_str(), "rb");
     ASSERT_NE(s.ScriptFile, nullptr);
     ASSERT_TRUE(s.PrepareScript());  // the pre-scan declares the flag variables
@@ -164,10 +183,10 @@ TEST_F(FormFixture, WriteSystemFlagsStoresTheInterpretersFlagsAndTheWindowsSetti
     ASSERT_TRUE(s.SetVariable("h2", 7));
     ASSERT_TRUE(s.SetVariable("h12", 0x01020304));  // every byte in its place
     ASSERT_EQ(s.GetVariable("cleargame"), 0);
-    Form->SetSpeedTestTime(1234);
-    Form->SetMusicSource(2);
-    Form->SetTextSpeed(true);
-    Form->MessageWindow->DisplayState = 3;
+    Form->Screen->SetSpeedTestTime(1234);
+    Form->Audio.SetMusicSource(kSourceNone);
+    Form->Text.SetTextSpeed(true);
+    Form->Text.MessageWindow->DisplayState = 3;
 
     struct RestoreThread {
         TMainForm& F;
@@ -210,9 +229,9 @@ TEST(MainFormLifecycle, QuitGameThenDestructionDoesNothingTwice) {
     TThread::FinishAll();
     EXPECT_EQ(form.ScenarioThread, nullptr);
     // A mixer volume still to be restored: stopping again would restore it.
-    form.SavedVolume = 77;
+    form.Audio.SavedVolume = 77;
     form.DoDestroy();
-    EXPECT_EQ(form.SavedVolume, 77) << "FormDestroy stopped the interpreter again";
+    EXPECT_EQ(form.Audio.SavedVolume, 77) << "FormDestroy stopped the interpreter again";
 }
 
 // Closing the window while the interpreter waits for a click: the interpreter
@@ -223,14 +242,14 @@ TEST(MainFormLifecycle, ClosingDuringAWaitEndsTheInterpreter) {
     TMainForm form((dir.Path() + "/").c_str());
     form.DoCreate();
     while (!form.WaitingForReader()) Application->HandleMessage();
-    EXPECT_EQ(form.WaitMode, Wait::PageEnd);
+    EXPECT_EQ(form.Reader.WaitMode, Wait::PageEnd);
     EXPECT_TRUE(form.PopupMenu1.AutoPopup);
     // A faded-out mixer line: stopping restores its volume at once.
-    form.SavedVolume = 40000;
+    form.Audio.SavedVolume = 40000;
     form.Close();
     EXPECT_TRUE(Application->Terminated());
     form.DoDestroy();
-    EXPECT_EQ(form.SavedVolume, -1) << "FormDestroy did not stop the interpreter";
+    EXPECT_EQ(form.Audio.SavedVolume, -1) << "FormDestroy did not stop the interpreter";
     TThread::FinishAll();
     EXPECT_EQ(form.ScenarioThread, nullptr);
     EXPECT_EQ(form.ShutdownDone.load(), 0) << "the END after the wait must not run";
@@ -271,9 +290,9 @@ TEST(MainFormLifecycle, ARightClickThatCancelsAChoiceOpensNoPopupOverTheNextPage
     form.Show();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto waitFor = [&](Wait mode) {
-        while (!(form.WaitingForReader() && form.WaitMode == mode) && std::chrono::steady_clock::now() < deadline)
+        while (!(form.WaitingForReader() && form.Reader.WaitMode == mode) && std::chrono::steady_clock::now() < deadline)
             Application->ProcessMessages();
-        return form.WaitMode == mode;
+        return form.Reader.WaitMode == mode;
     };
     // The first page shows the message window; a click leads to the menu.
     ASSERT_TRUE(waitFor(Wait::PageEnd));
@@ -333,11 +352,11 @@ TEST_F(FormFixture, TheSlotItemsFollowTheSlotFilesInAnyLetterCase) {
 
     // Removed after the menu was built: the load is refused, nothing changes.
     std::remove((Dir / "KADOR1.usr").c_str());
-    std::strcpy(f.HeroNames.GivenNameKanji, "x");
-    const std::uint8_t state = f.MusicState;
+    std::strcpy(f.Text.HeroNames.GivenNameKanji, "x");
+    const std::uint8_t state = f.Audio.MusicState;
     f.Load[1]->Click();
-    EXPECT_STREQ(f.HeroNames.GivenNameKanji, "x");
-    EXPECT_EQ(f.MusicState, state);
+    EXPECT_STREQ(f.Text.HeroNames.GivenNameKanji, "x");
+    EXPECT_EQ(f.Audio.MusicState, state);
     EXPECT_EQ(f.ScenarioThread->PendingSeek, -1);
 }
 
@@ -350,8 +369,7 @@ namespace {
 struct DisplayFixture : FormFixture {
     void SetUp() override {
         FormFixture::SetUp();
-        Form->FullScreenMode = 0;
-        Form->HalfScreenMode = 1;
+        Form->DisplayModesKnown = 1;  // as FormCreate has it
         Form->Show();
         Form->SetPosition(30, 40);
         Form->SetWindowSize(700, 525);
@@ -362,6 +380,7 @@ struct DisplayFixture : FormFixture {
     }
     // The check marks of res1, res2 and FirstRes as "110"-like text.
     std::string Checks() const {
+        Form->PopupMenu1.OnPopup();
         return std::string(Form->res1->Checked ? "1" : "0") + (Form->res2->Checked ? "1" : "0") +
                (Form->FirstRes->Checked ? "1" : "0");
     }
@@ -402,8 +421,8 @@ TEST_F(DisplayFixture, FullAndHalfScreenAndBackKeepTheNormalWindowsPlace) {
     EXPECT_EQ(f.SavedWidth, 700);
     EXPECT_EQ(f.Screen->OffsetX, 80);
     EXPECT_EQ(f.Screen->OffsetY, 60);
-    EXPECT_EQ(f.MessageWindow->OffsetX, 80);
-    EXPECT_EQ(f.MessageWindow->OffsetY, 60);
+    EXPECT_EQ(f.Text.MessageWindow->OffsetX, 80);
+    EXPECT_EQ(f.Text.MessageWindow->OffsetY, 60);
     EXPECT_EQ(f.ClientWidth(), 800);
     EXPECT_EQ(f.ClientHeight(), 600);
     EXPECT_EQ(f.PictureRect(), (TRect{80, 60, 720, 540}));
@@ -413,7 +432,7 @@ TEST_F(DisplayFixture, FullAndHalfScreenAndBackKeepTheNormalWindowsPlace) {
     EXPECT_EQ(Checks(), "001");
     EXPECT_FALSE(f.FullScreen());
     EXPECT_EQ(f.Screen->OffsetX, 0);
-    EXPECT_EQ(f.MessageWindow->OffsetY, 0);
+    EXPECT_EQ(f.Text.MessageWindow->OffsetY, 0);
     EXPECT_EQ(f.ClientWidth(), 640);
     EXPECT_EQ(f.ClientHeight(), 480);
     EXPECT_EQ(f.Left(), left);
@@ -447,9 +466,11 @@ TEST(DisplayLifecycle, QuittingFromHalfScreenReturnsToTheWindowAndRemembersHalf)
     form.Show();
     while (!form.WaitingForReader()) Application->HandleMessage();
     form.res2->Click();
+    form.PopupMenu1.OnPopup();
     EXPECT_TRUE(form.res2->Checked);
-    form.ResumeInterpreter();
+    form.Reader.Continue();
     while (!form.ShutdownDone) Application->HandleMessage();
+    form.PopupMenu1.OnPopup();
     EXPECT_TRUE(form.FirstRes->Checked);
     EXPECT_FALSE(form.res2->Checked);
     EXPECT_EQ(form.Screen->OffsetX, 0);
@@ -494,7 +515,7 @@ TEST_F(DisplayFixture, RememberedSettingsRoundTripAndStartTheWindowSo) {
 
     Form->ApplyWindowSettings(read, false);
     Settle();
-    EXPECT_TRUE(Form->res2->Checked);
+    EXPECT_EQ(Checks(), "010");
     EXPECT_EQ(Form->SavedWidth, 1280);
     EXPECT_EQ(Form->RememberedWindow().Width, 1280);
     EXPECT_EQ(Form->RememberedWindow().Display, 2);

@@ -1,4 +1,4 @@
-// A main window on a fixture game with music: MIDI pieces written by
+// The music of a fixture game, on a plain window: MIDI pieces written by
 // kador-tool from short scores, WAV effects and ripped tracks synthesized by
 // it. The virtual clock paces fades and pauses; the media players play in
 // real time on SDL's dummy output.
@@ -12,8 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "app/MainForm.h"
+#include "audio/Music.h"
 #include "platform/Application.h"
+#include "platform/Form.h"
 #include "platform/Clock.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Thread.h"
@@ -31,7 +32,8 @@ inline void Make(const std::vector<std::string>& args) {
 
 struct AudioFixture : ::testing::Test {
     testsupport::TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TForm> Window;
+    std::unique_ptr<Music> Audio;
     bool WasVirtual = false;
     int Notifications = 0;
 
@@ -49,17 +51,22 @@ struct AudioFixture : ::testing::Test {
         settings.GameFolder = Dir.Path() + "/";
         settings.Headless = true;
         ConfigureAudio(settings);
-        Form = std::make_unique<TMainForm>((Dir.Path() + "/").c_str());
+        Window = std::make_unique<TForm>();
+        Audio = std::make_unique<Music>(*Window);
+        const std::string folder = Dir.Path() + "/";
+        Audio->SetFolders(folder.c_str(), (folder + "music/").c_str());
         // Counts the end-of-play reports on their way to the music.
-        Form->MediaPlayer1.OnNotify = [this] {
+        Audio->MediaPlayer1.OnNotify = [this] {
             ++Notifications;
-            Form->MediaPlayer1Notify();
+            Audio->MediaPlayer1Notify();
         };
     }
     void TearDown() override {
-        Form->DoDestroy();
-        TThread::FinishAll();
-        Form.reset();
+        // As the window's end does: the volume back, the music stopped.
+        Audio->RestoreVolumeNow();
+        Audio->MusicCommand(kMusicStop, "", 0);
+        Audio.reset();
+        Window.reset();
         Clock::UseVirtual(WasVirtual);
     }
     // Ripped tracks (tones of ms milliseconds) in folder ("" the game folder, "cd/").
@@ -77,8 +84,8 @@ struct AudioFixture : ::testing::Test {
         }
         return true;
     }
-    TMPModes Mode() { return Form->MediaPlayer1.Mode(); }
-    std::uint8_t State() const { return Form->MusicState; }
+    TMPModes Mode() { return Audio->MediaPlayer1.Mode(); }
+    std::uint8_t State() const { return Audio->MusicState; }
 };
 
 }  // namespace audiofixture

@@ -33,12 +33,12 @@ struct MusicPlayback : AudioFixture {
         SetOutputTap(nullptr);
         if (!Destroyed) AudioFixture::TearDown();
         else {
-            TThread::FinishAll();
-            Form.reset();
+            Audio.reset();
+            Window.reset();
             Clock::UseVirtual(WasVirtual);
         }
     }
-    void Open(const char* name) { Form->MusicCommand(0, name, 0); }
+    void Open(const char* name) { Audio->MusicCommand(0, name, 0); }
     // A copy of a fixture piece under a name of the music table.
     void Name(const char* from, const char* to) { fs::copy_file(Dir / ("music/" + std::string(from)), Dir / ("music/" + std::string(to))); }
 };
@@ -50,31 +50,31 @@ struct MusicPlayback : AudioFixture {
 TEST_F(MusicPlayback, OperationsMoveTheStateAlikeWithOrWithoutADevice) {
     struct Step {
         const char* What;
-        std::function<void(TMainForm&)> Do;
+        std::function<void(Music&)> Do;
         std::uint8_t State;
         TMPModes Device;  // the sequencer's mode
     };
     const std::vector<Step> steps = {
-        {"open", [](TMainForm& f) { f.MusicCommand(0, "long.mid", 0); }, 1, TMPModes::mpStopped},
-        {"pause while opened", [](TMainForm& f) { f.MusicCommand(3, "", 0); }, 1, TMPModes::mpStopped},
-        {"play", [](TMainForm& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
-        {"play again", [](TMainForm& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
-        {"pause", [](TMainForm& f) { f.MusicCommand(3, "", 0); }, 3, TMPModes::mpPaused},
-        {"pause again", [](TMainForm& f) { f.MusicCommand(3, "", 0); }, 3, TMPModes::mpPaused},
-        {"resume", [](TMainForm& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
-        {"open while playing", [](TMainForm& f) { f.MusicCommand(0, "long.mid", 0); }, 1, TMPModes::mpStopped},
-        {"play", [](TMainForm& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
-        {"stop", [](TMainForm& f) { f.MusicCommand(2, "", 0); }, 0, TMPModes::mpNotReady},
-        {"play while closed", [](TMainForm& f) { f.MusicCommand(1, "", 0); }, 0, TMPModes::mpNotReady},
-        {"other kinds", [](TMainForm& f) { f.MusicCommand(7, "long.mid", 0); }, 0, TMPModes::mpNotReady},
+        {"open", [](Music& f) { f.MusicCommand(0, "long.mid", 0); }, 1, TMPModes::mpStopped},
+        {"pause while opened", [](Music& f) { f.MusicCommand(3, "", 0); }, 1, TMPModes::mpStopped},
+        {"play", [](Music& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
+        {"play again", [](Music& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
+        {"pause", [](Music& f) { f.MusicCommand(3, "", 0); }, 3, TMPModes::mpPaused},
+        {"pause again", [](Music& f) { f.MusicCommand(3, "", 0); }, 3, TMPModes::mpPaused},
+        {"resume", [](Music& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
+        {"open while playing", [](Music& f) { f.MusicCommand(0, "long.mid", 0); }, 1, TMPModes::mpStopped},
+        {"play", [](Music& f) { f.MusicCommand(1, "", 0); }, 2, TMPModes::mpPlaying},
+        {"stop", [](Music& f) { f.MusicCommand(2, "", 0); }, 0, TMPModes::mpNotReady},
+        {"play while closed", [](Music& f) { f.MusicCommand(1, "", 0); }, 0, TMPModes::mpNotReady},
+        {"other kinds", [](Music& f) { f.MusicCommand(7, "long.mid", 0); }, 0, TMPModes::mpNotReady},
     };
     for (int n : {0, 2, 3}) {
         const auto source = static_cast<std::uint8_t>(n);
-        Form->MusicSource = source;
+        Audio->MusicSource = source;
         for (const Step& s : steps) {
-            s.Do(*Form);
+            s.Do(*Audio);
             EXPECT_EQ(State(), s.State) << "source " << int(source) << ": " << s.What;
-            EXPECT_EQ(Form->MusicSource, source) << s.What;
+            EXPECT_EQ(Audio->MusicSource, source) << s.What;
             if (source == 0) EXPECT_EQ(Mode(), s.Device) << s.What;
             else EXPECT_EQ(Mode(), TMPModes::mpNotReady) << "source " << int(source) << " used a device: " << s.What;
         }
@@ -85,15 +85,15 @@ TEST_F(MusicPlayback, OperationsMoveTheStateAlikeWithOrWithoutADevice) {
 // whatever the name (the source is looked at first).
 TEST_F(MusicPlayback, AnEmptyNameLeavesTheMusicClosedOnADevice) {
     for (int n : {0, 2}) {
-        Form->MusicSource = static_cast<std::uint8_t>(n);
-        Form->MusicCommand(0, "long.mid", 0);
-        Form->MusicCommand(1, "", 0);
-        Form->MusicCommand(0, "", 0);
+        Audio->MusicSource = static_cast<std::uint8_t>(n);
+        Audio->MusicCommand(0, "long.mid", 0);
+        Audio->MusicCommand(1, "", 0);
+        Audio->MusicCommand(0, "", 0);
         EXPECT_EQ(State(), n == 0 ? 0 : 1) << "source " << n;
-        Form->MusicCommand(1, "", 0);
+        Audio->MusicCommand(1, "", 0);
         EXPECT_EQ(State(), n == 0 ? 0 : 2) << "source " << n;
         EXPECT_EQ(Mode(), TMPModes::mpNotReady);
-        Form->MusicCommand(2, "", 0);
+        Audio->MusicCommand(2, "", 0);
     }
 }
 
@@ -101,9 +101,9 @@ TEST_F(MusicPlayback, APlayingPieceIsHeardAndAStoppedOneIsNot) {
     loudest = 0;
     SetOutputTap(WatchOutput);
     Open("long.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
-    Form->StopMusic(0);
+    Audio->StopMusic(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     loudest = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -115,105 +115,102 @@ TEST_F(MusicPlayback, APlayingPieceIsHeardAndAStoppedOneIsNot) {
 TEST_F(MusicPlayback, AWindowMutedInTheBackgroundIsUnheardUntilItIsActiveAgain) {
     loudest = 0;
     SetOutputTap(WatchOutput);
-    Form->FormActivate(false);
-    EXPECT_FALSE(OutputMuted());
-    Form->MuteWhenInactive = true;
     Open("long.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
-    Form->FormActivate(false);
+    SetOutputMuted(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     loudest = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(loudest.load(), 0) << "heard in the background";
-    Form->FormActivate(true);
+    SetOutputMuted(false);
     // The piano's note has decayed by now: any sound at all is the note again.
     EXPECT_TRUE(WaitFor([] { return loudest > 10; })) << "not heard again";
-    Form->StopMusic(0);
+    Audio->StopMusic(0);
 }
 
 TEST_F(MusicPlayback, AMissingOrBadPieceSilentlySwitchesToNoneAndALongNameIsCut) {
     testsupport::WriteFile(Dir / "music/bad.mid", "not a MIDI file");
     for (const char* name : {"missing.mid", "bad.mid", "../music/long.mid", "abcdefghijklmnopq"}) {
-        Form->SetMusicSource(0);
+        Audio->SetMusicSource(0);
         testing::internal::CaptureStderr();
         Open(name);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Form->MusicSource, 2) << name;
-        EXPECT_TRUE(Form->None->Checked && !Form->Midi->Checked) << name;
+        EXPECT_EQ(Audio->MusicSource, 2) << name;
+        EXPECT_TRUE(Audio->MenuSource == kSourceNone) << name;
         EXPECT_EQ(State(), 1) << name;
         EXPECT_EQ(err.find("音楽の再生に失敗しました。"), std::string::npos) << name;
-        EXPECT_LT(std::strlen(Form->MusicName), sizeof Form->MusicName) << name;
+        EXPECT_LT(std::strlen(Audio->MusicName), sizeof Audio->MusicName) << name;
     }
-    EXPECT_STREQ(Form->MusicName, "abcdefghijklm");
+    EXPECT_STREQ(Audio->MusicName, "abcdefghijklm");
     // The state goes on without a device: it plays and stops as usual.
-    Form->PlayMusic();
+    Audio->PlayMusic();
     EXPECT_EQ(State(), 2);
 }
 
 TEST_F(MusicPlayback, SwitchingSourcesKeepsThePiecesStateOnTheNewSource) {
     Name("long.mid", "search.mid");  // row 0: track 2
     MakeTracks("cd/", {"TRACK_02.WAV", "track3.flac"});
-    Form->SetMusicSource(0);
+    Audio->SetMusicSource(0);
     Open("search.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     // Playing: it starts again from the track's beginning, to track 3's.
-    Form->SetMusicSource(1);
-    EXPECT_EQ(Form->MediaPlayer1.DeviceType, TMPDeviceTypes::dtCDAudio);
+    Audio->SetMusicSource(1);
+    EXPECT_EQ(Audio->MediaPlayer1.DeviceType, TMPDeviceTypes::dtCDAudio);
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
     EXPECT_EQ(State(), 2);
-    EXPECT_EQ(Form->MediaPlayer1.StartPos(), 2);
-    EXPECT_EQ(Form->MediaPlayer1.EndPos(), 3);
-    EXPECT_TRUE(Form->CD1->Checked && !Form->Midi->Checked && !Form->None->Checked);
+    EXPECT_EQ(Audio->MediaPlayer1.StartPos(), 2);
+    EXPECT_EQ(Audio->MediaPlayer1.EndPos(), 3);
+    EXPECT_TRUE(Audio->MenuSource == kSourceCd);
     // Paused: paused on the new source.
-    Form->PauseMusic();
-    Form->SetMusicSource(0);
-    EXPECT_EQ(Form->MediaPlayer1.DeviceType, TMPDeviceTypes::dtSequencer);
+    Audio->PauseMusic();
+    Audio->SetMusicSource(0);
+    EXPECT_EQ(Audio->MediaPlayer1.DeviceType, TMPDeviceTypes::dtSequencer);
     EXPECT_EQ(Mode(), TMPModes::mpPaused);
     EXPECT_EQ(State(), 3);
-    Form->PlayMusic();
+    Audio->PlayMusic();
     // None stops the device but keeps the state; MIDI again plays it anew.
-    Form->SetMusicSource(2);
+    Audio->SetMusicSource(2);
     EXPECT_EQ(Mode(), TMPModes::mpNotReady);
     EXPECT_EQ(State(), 2);
-    Form->SetMusicSource(0);
+    Audio->SetMusicSource(0);
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
     EXPECT_EQ(State(), 2);
     // The source already set does nothing, not even a restart: with the
     // file gone, a restart would fail over to none.
     fs::remove(Dir / "music/search.mid");
-    Form->SetMusicSource(0);
-    EXPECT_EQ(Form->MusicSource, 0);
+    Audio->SetMusicSource(0);
+    EXPECT_EQ(Audio->MusicSource, 0);
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
 }
 
 TEST_F(MusicPlayback, CdTracksComeFromTheTableAndTheLastPlaysToItsEnd) {
     MakeTracks("", {"Track20.Wav", "track2.wav"});
-    Form->SetMusicSource(1);
+    Audio->SetMusicSource(1);
     Open("EVENTX3.MID");  // row 18, in any letter case
-    EXPECT_EQ(Form->FindCdTrack("EVENTX3.MID"), 20);
-    EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
-    EXPECT_EQ(Form->MediaPlayer1.EndPos(), -1) << "the last track has no end position";
+    EXPECT_EQ(Audio->FindCdTrack("EVENTX3.MID"), 20);
+    EXPECT_EQ(Audio->MediaPlayer1.StartPos(), 20);
+    EXPECT_EQ(Audio->MediaPlayer1.EndPos(), -1) << "the last track has no end position";
     // To the end of the disc: a track after it plays too before the piece
     // counts as ended (two tracks of 400 ms).
     MakeTracks("", {"Track20.Wav", "track21.wav"}, 400);
     Open("eventx3.mid");
     Notifications = 0;
     const auto start = std::chrono::steady_clock::now();
-    Form->PlayMusic();
+    Audio->PlayMusic();
     EXPECT_EQ(Mode(), TMPModes::mpPlaying);
     ASSERT_TRUE(WaitFor([&] { return Notifications >= 1; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(650));
     EXPECT_EQ(Mode(), TMPModes::mpPlaying) << "played again";
-    EXPECT_EQ(Form->MediaPlayer1.StartPos(), 20);
+    EXPECT_EQ(Audio->MediaPlayer1.StartPos(), 20);
     // A name the table does not have plays as silence, without a message.
     testing::internal::CaptureStderr();
     Open("nowhere.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(Form->MediaPlayer1.StartPos(), -1);
+    EXPECT_EQ(Audio->MediaPlayer1.StartPos(), -1);
     EXPECT_EQ(State(), 2);
-    EXPECT_EQ(Form->MusicSource, 1);
+    EXPECT_EQ(Audio->MusicSource, 1);
 }
 
 TEST_F(MusicPlayback, APieceThatEndsPlaysAgainFromItsStart) {
@@ -221,18 +218,18 @@ TEST_F(MusicPlayback, APieceThatEndsPlaysAgainFromItsStart) {
     Name("short.mid", "search.mid");
     for (int n : {0, 1}) {
         const auto source = static_cast<std::uint8_t>(n);
-        Form->SetMusicSource(source);
+        Audio->SetMusicSource(source);
         Notifications = 0;
         Open("search.mid");
-        Form->PlayMusic();
+        Audio->PlayMusic();
         ASSERT_TRUE(WaitFor([&] { return Notifications >= 2; })) << "source " << int(source);
         EXPECT_EQ(State(), 2);
         EXPECT_EQ(Mode(), TMPModes::mpPlaying) << "source " << int(source);
         if (source == 1) {
-            EXPECT_EQ(Form->MediaPlayer1.StartPos(), 2);
+            EXPECT_EQ(Audio->MediaPlayer1.StartPos(), 2);
         }
         // A stopped piece is not played again.
-        Form->StopMusic(0);
+        Audio->StopMusic(0);
         const int seen = Notifications;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Application->ProcessMessages();
@@ -241,21 +238,21 @@ TEST_F(MusicPlayback, APieceThatEndsPlaysAgainFromItsStart) {
 }
 
 TEST_F(MusicPlayback, NoTrackFilesIsADriveWithoutADisc) {
-    Form->SetMusicSource(1);
+    Audio->SetMusicSource(1);
     Open("search.mid");
     EXPECT_EQ(State(), 1);
     EXPECT_EQ(Mode(), TMPModes::mpNotReady);
     // The prompt (answered Cancel headless): the state moves, nothing plays.
     testing::internal::CaptureStderr();
-    Form->PlayMusic();
+    Audio->PlayMusic();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("ＣＤ－ＲＯＭの設定: ＣＤ－ＲＯＭをセットしてください。"), std::string::npos) << err;
     EXPECT_EQ(State(), 2);
-    EXPECT_EQ(Form->MusicSource, 1);
+    EXPECT_EQ(Audio->MusicSource, 1);
     // Tracks copied in are found at the next look (what Retry does).
     MakeTracks("cd/", {"track02.wav"});
     EXPECT_EQ(Mode(), TMPModes::mpStopped);
-    EXPECT_TRUE(Form->EnsureCdReady());
+    EXPECT_TRUE(Audio->EnsureCdReady());
 }
 
 // A 2-second fade: 100 levels from the saved one down to a hundredth, the
@@ -266,12 +263,12 @@ TEST_F(MusicPlayback, AFadeSetsAHundredLevelsPacedOnTheClock) {
         std::uint32_t Value, Tick;
     };
     std::vector<Level> levels;
-    Form->Audio.OnLevelSet = [&](std::int32_t line, std::uint32_t v) { levels.push_back({line, v, Clock::GetTickCount()}); };
+    Audio->OnLevelSet = [&](std::int32_t line, std::uint32_t v) { levels.push_back({line, v, Clock::GetTickCount()}); };
     SetLineLevel(kLineSynthesizer, 40000);
     Open("long.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     const std::uint32_t t0 = Clock::GetTickCount();
-    Form->MusicCommand(2, "", 2);
+    Audio->MusicCommand(2, "", 2);
     ASSERT_EQ(levels.size(), 100u);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         EXPECT_EQ(levels[i].Line, kLineSynthesizer);
@@ -281,58 +278,60 @@ TEST_F(MusicPlayback, AFadeSetsAHundredLevelsPacedOnTheClock) {
     EXPECT_EQ(GetLineLevel(kLineSynthesizer), 400u);
     EXPECT_EQ(Clock::GetTickCount() - t0, 1980u + 50u) << "the stop waits 50 ms after the fade";
     EXPECT_EQ(State(), 0);
-    EXPECT_EQ(Form->SavedVolume, 40000);
+    EXPECT_EQ(Audio->SavedVolume, 40000);
     // Timer1 puts the level back on its tenth tick.
-    for (int tick = 1; tick <= 9; ++tick) Form->Timer1Timer();
+    for (int tick = 1; tick <= 9; ++tick) Audio->VolumeTimerTick(250);
     EXPECT_EQ(GetLineLevel(kLineSynthesizer), 400u);
-    Form->Timer1Timer();
+    Audio->VolumeTimerTick(250);
     EXPECT_EQ(GetLineLevel(kLineSynthesizer), 40000u);
-    EXPECT_EQ(Form->SavedVolume, -1);
-    EXPECT_EQ(Form->VolumeRestorePending, 0);
+    EXPECT_EQ(Audio->SavedVolume, -1);
+    EXPECT_EQ(Audio->VolumeRestorePending, 0);
 }
 
 TEST_F(MusicPlayback, TheFadedLevelComesBackWithTheNextPieceOrAtTheEnd) {
     std::vector<std::uint32_t> set;
-    Form->Audio.OnLevelSet = [&](std::int32_t, std::uint32_t v) { set.push_back(v); };
+    Audio->OnLevelSet = [&](std::int32_t, std::uint32_t v) { set.push_back(v); };
     // The next piece within 2.5 s: the level is back before it plays.
     MakeTracks("", {"track02.wav"});
     for (int n : {0, 1}) {
         const auto source = static_cast<std::uint8_t>(n);
-        Form->SetMusicSource(source);
+        Audio->SetMusicSource(source);
         const std::int32_t line = source == 0 ? kLineSynthesizer : kLineCompactDisc;
         Open(source == 0 ? "long.mid" : "search.mid");
-        Form->PlayMusic();
-        Form->StopMusic(1);
+        Audio->PlayMusic();
+        Audio->StopMusic(1);
         EXPECT_EQ(GetLineLevel(line), 655u);
-        Form->Timer1Timer();
+        Audio->VolumeTimerTick(250);
         Open(source == 0 ? "long.mid" : "search.mid");
         EXPECT_EQ(GetLineLevel(line), 655u) << "opening restores nothing";
-        Form->PlayMusic();
+        Audio->PlayMusic();
         EXPECT_EQ(GetLineLevel(line), 65535u);
-        EXPECT_EQ(Form->SavedVolume, -1);
+        EXPECT_EQ(Audio->SavedVolume, -1);
     }
     // A stop without fade sets no level; the restore it schedules does nothing.
     set.clear();
-    Form->StopMusic(0);
-    EXPECT_EQ(Form->VolumeRestorePending, 1);
-    for (int tick = 0; tick < 12; ++tick) Form->Timer1Timer();
+    Audio->StopMusic(0);
+    EXPECT_EQ(Audio->VolumeRestorePending, 1);
+    for (int tick = 0; tick < 12; ++tick) Audio->VolumeTimerTick(250);
     EXPECT_TRUE(set.empty());
     // A muted line is not faded and not restored.
     SetLineLevel(kLineCompactDisc, 0);
     Open("search.mid");
-    Form->PlayMusic();
+    Audio->PlayMusic();
     const std::uint32_t t0 = Clock::GetTickCount();
-    Form->StopMusic(2);
+    Audio->StopMusic(2);
     EXPECT_LT(Clock::GetTickCount() - t0, 100u);
-    for (int tick = 0; tick < 12; ++tick) Form->Timer1Timer();
+    for (int tick = 0; tick < 12; ++tick) Audio->VolumeTimerTick(250);
     EXPECT_TRUE(set.empty());
     // Quitting during the wait puts the level back.
     SetLineLevel(kLineCompactDisc, 30000);
     Open("search.mid");
-    Form->PlayMusic();
-    Form->StopMusic(1);
+    Audio->PlayMusic();
+    Audio->StopMusic(1);
     EXPECT_EQ(GetLineLevel(kLineCompactDisc), 300u);
-    Form->DoDestroy();
+    // The program's end: the level put back before the music stops.
+    Audio->RestoreVolumeNow();
+    Audio->MusicCommand(kMusicStop, "", 0);
     Destroyed = true;
     EXPECT_EQ(GetLineLevel(kLineCompactDisc), 30000u);
 }
@@ -340,36 +339,36 @@ TEST_F(MusicPlayback, TheFadedLevelComesBackWithTheNextPieceOrAtTheEnd) {
 TEST_F(MusicPlayback, EffectsPlayToTheirEndAndFollowTheSource) {
     auto play = [&] {
         const auto start = std::chrono::steady_clock::now();
-        Form->SoundCommand(1, "");
+        Audio->SoundCommand(1, "");
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
     testing::internal::CaptureStderr();
-    Form->SoundCommand(0, "click.wav");
+    Audio->SoundCommand(0, "click.wav");
     // The output mixes ahead of what is heard: up to two buffers (46 ms) early.
     EXPECT_GE(play(), 200) << "the 300 ms sound did not play to its end";
     EXPECT_GE(play(), 200) << "a second play of the same file";
     // With none, selecting records nothing and playing is silent; back on
     // MIDI the file selected before plays.
-    Form->SetMusicSource(2);
-    Form->SoundCommand(0, "missing.wav");
-    Form->SoundCommand(1, "");
-    Form->SetMusicSource(0);
+    Audio->SetMusicSource(2);
+    Audio->SoundCommand(0, "missing.wav");
+    Audio->SoundCommand(1, "");
+    Audio->SetMusicSource(0);
     EXPECT_GE(play(), 200);
     // Skipping: the file is recorded but nothing plays.
-    Form->SetMusicSource(3);
-    Form->SoundCommand(0, "missing.wav");
-    Form->SoundCommand(1, "");
+    Audio->SetMusicSource(3);
+    Audio->SoundCommand(0, "missing.wav");
+    Audio->SoundCommand(1, "");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("効果音の再生に失敗しました。"), std::string::npos) << err;
     // A missing file: the message, and the source stays.
-    Form->SetMusicSource(0);
+    Audio->SetMusicSource(0);
     for (const char* name : {"missing.wav", "../click.wav"}) {
         testing::internal::CaptureStderr();
-        Form->SoundCommand(0, name);
-        Form->SoundCommand(1, "");
+        Audio->SoundCommand(0, name);
+        Audio->SoundCommand(1, "");
         err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("効果音の再生に失敗しました。"), std::string::npos) << name << ": " << err;
-        EXPECT_EQ(Form->MusicSource, 0);
+        EXPECT_EQ(Audio->MusicSource, 0);
     }
 }
 

@@ -94,20 +94,14 @@ TEST_F(Handovers, AUserWaitOffersTheMenuAndSlotsOnlyWhileItLasts) {
     EXPECT_EQ(Host.CallsOf("PreparePageWait"), Calls{"PreparePageWait 0"});
     EXPECT_TRUE(Host.CallsOf("EnableSaveLoad").empty());
     EXPECT_TRUE(Host.CallsOf("DoPopup").empty());
-    EXPECT_EQ(Host.WaitMode, Wait::PageEnd);
+    EXPECT_EQ(Host.Reader.WaitMode, Wait::PageEnd);
 }
 
-TEST_F(Handovers, AChoiceDecidedByTheHostTakesThePickedItemsBranch) {
-    // The first display picks item 1; its branch ends at the next item line,
-    // which shows the menu again, and then item 2 is picked.
+TEST_F(Handovers, APickTakesThePickedItemsBranchAndIsCounted) {
+    // The first display is answered with item 1; its branch ends at the next
+    // item line, which shows the menu again, and then item 2 is picked.
     int shown = 0;
-    Host.OnShowChoices = [this, &shown](ChoiceMenu& menu) {
-        const int item = ++shown;
-        Host.ChosenItem = item;
-        menu.LastPicked = item;
-        menu.PickCount[item] += 1;
-        S->ChoiceTaken = 1;
-    };
+    Host.OnShowChoices = [this, &shown](const ChoiceList&) { Host.Reader.ChosenItem = ++shown; };
     ASSERT_TRUE(Load({
         "#init",
         "#menu ask",
@@ -118,13 +112,54 @@ TEST_F(Handovers, AChoiceDecidedByTheHostTakesThePickedItemsBranch) {
         "#endmenu",
     }));
     Run();
-    EXPECT_EQ(Host.CallsOf("ShowChoices"), Calls({"ShowChoices ask", "ShowChoices ask"}));
+    EXPECT_EQ(Host.CallsOf("ShowChoices"), Calls({"ShowChoices 1 2", "ShowChoices 1 2"}));
     EXPECT_EQ(Var("h1"), 1);
     EXPECT_EQ(Var("h2"), 1);
     EXPECT_EQ(S->CurrentMenuIndex, 0);
     EXPECT_EQ(S->Menus[0].PickCount[1], 1);
     EXPECT_EQ(S->Menus[0].PickCount[2], 1);
-    EXPECT_TRUE(Host.CallsOf("EnableSaveLoad").empty()) << "a decided choice does not wait";
+    EXPECT_EQ(S->Menus[0].SecondPickCount[2], 1);
+    EXPECT_EQ(S->Menus[0].LastPicked, 2);
+    EXPECT_TRUE(Host.CallsOf("EnableSaveLoad").empty()) << "an answered choice does not wait";
+}
+
+// The choice rules: which items are shown, an automatic item taken without
+// a display, the cancel item, and what each pick counts.
+TEST_F(Handovers, TheChoiceRulesDecideWhatIsShownAndWhatIsCounted) {
+    struct Case {
+        std::vector<std::string> Items;  // the menu's item lines
+        std::int32_t Answer;             // what the reader picks, if asked
+        Calls Expected;                  // BeginChoices and ShowChoices
+        int Picked;                      // LastPicked
+        int Counted;                     // the item whose PickCount is 1 (0: none)
+    };
+    const Case cases[] = {
+        // A false condition hides its item; a true one shows it.
+        {{"#itemif f = 1 \"a\"", "#item \"b\"", "#itemif f = 0 \"c\""}, 3,
+         {"BeginChoices 0 0", "ShowChoices 2 3"}, 3, 3},
+        // An automatic item whose condition holds is taken at once.
+        {{"#item \"a\"", "#item \"b\"", "#itemif f = 0"}, 1, {"BeginChoices 0 0"}, 3, 3},
+        // One whose condition does not hold is never shown.
+        {{"#itemif f = 1", "#item \"b\""}, 2, {"BeginChoices 0 0", "ShowChoices 2"}, 2, 2},
+        // The cancel item: offered, and its pick counts nothing.
+        {{"#item 0", "#break menu", "#item \"a\"", "#item \"b\""}, 0, {"BeginChoices 1 1", "ShowChoices 1 2"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        NewScenario();
+        Host.OnShowChoices = [this, &c](const ChoiceList&) { Host.Reader.ChosenItem = c.Answer; };
+        std::vector<std::string> lines = {"#init", "#int f", "#menu ask"};
+        lines.insert(lines.end(), c.Items.begin(), c.Items.end());
+        lines.push_back("#endmenu");
+        ASSERT_TRUE(Load(lines));
+        Run();
+        Calls shown = Host.CallsOf("BeginChoices");
+        for (const std::string& call : Host.CallsOf("ShowChoices")) shown.push_back(call);
+        EXPECT_EQ(shown, c.Expected) << c.Items[0];
+        const ChoiceMenu& m = S->Menus[0];
+        EXPECT_EQ(m.LastPicked, c.Picked) << c.Items[0];
+        for (int d = 0; d <= ChoiceMenu::kItemCount; ++d)
+            EXPECT_EQ(m.PickCount[d], d == c.Counted && d > 0 ? 1 : 0) << c.Items[0] << " item " << d;
+    }
 }
 
 TEST_F(Handovers, InitReadsTheFlagsFileIntoTheHostsSettings) {

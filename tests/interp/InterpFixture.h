@@ -50,7 +50,7 @@ struct InterpFixture : ::testing::Test {
         TraceText = nullptr;
         TraceSize = 0;
         Host.Calls.clear();
-        S = std::make_unique<Scenario>(Host, Folder().c_str(), Scenario::Unstarted{});
+        S = std::make_unique<Scenario>(Host.Roles(), Host.Reader, Folder().c_str(), Scenario::Unstarted{});
         S->TraceFile = open_memstream(&TraceText, &TraceSize);
     }
 

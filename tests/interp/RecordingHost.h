@@ -11,14 +11,23 @@
 
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
+#include "interp/ReaderWait.h"
 
-class RecordingHost : public ScenarioHost {
+// Every role in one object, so that the order of all hand-overs is recorded.
+class RecordingHost : public TextRole,
+                      public PictureRole,
+                      public SoundRole,
+                      public SceneRole,
+                      public SessionRole {
 public:
     std::vector<std::string> Calls;
     std::uint8_t Skip = 0;
-    // Runs inside ShowChoices, as the window's choice display would: it may
-    // set ChosenItem and report the choice as taken.
-    std::function<void(ChoiceMenu&)> OnShowChoices;
+    ReaderWait Reader;
+    // Runs inside ShowChoices with the items shown, as the window's choice
+    // display would (it may answer at once: Reader.ChosenItem).
+    std::function<void(const ChoiceList&)> OnShowChoices;
+
+    ScenarioHost Roles() { return ScenarioHost{*this, *this, *this, *this, *this}; }
 
     // The calls whose line starts with prefix.
     std::vector<std::string> CallsOf(const std::string& prefix) const {
@@ -37,9 +46,15 @@ public:
     void ShowText(const char* text) override { Record("ShowText %s", text); }
     void PreparePageWait(bool clearFirst) override { Record("PreparePageWait %d", clearFirst); }
     void NextTextLine() override { Record("NextTextLine"); }
-    void ShowChoices(ChoiceMenu& menu) override {
-        Record("ShowChoices %s", menu.MenuName);
-        if (OnShowChoices) OnShowChoices(menu);
+    void BeginChoices(bool offered, bool cancellable) override {
+        Record("BeginChoices %d %d", offered, cancellable);
+    }
+    // "ShowChoices" and the numbers of the items shown.
+    void ShowChoices(const ChoiceList& items) override {
+        std::string line = "ShowChoices";
+        for (int i = 0; i < items.Count; ++i) line += " " + std::to_string(items.Items[i].Number);
+        Calls.push_back(line);
+        if (OnShowChoices) OnShowChoices(items);
     }
     void EnableSaveLoad(bool enabled) override { Record("EnableSaveLoad %d", enabled); }
     void DoPopup(bool enabled) override { Record("DoPopup %d", enabled); }
@@ -117,6 +132,7 @@ public:
         if (OnWriteSystemFlags) OnWriteSystemFlags();
     }
     void ShowErrorBox(const char* text) override { Record("ShowErrorBox %s", text); }
+    void HaltProgram(int code) override { Record("HaltProgram %d", code); }
     void ScenarioFinished() override { Record("ScenarioFinished"); }
 
     // Run inside ShowTitleMenu and QuitGame (a window's title menu sets the

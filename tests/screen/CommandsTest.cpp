@@ -17,28 +17,26 @@ using namespace screentest;
 
 namespace {
 
-// Scripts whose host is a real main window. The window's own interpreter
-// thread stays parked until the teardown; meanwhile the window's operations
-// act on the test's scenario (ClearPage marks it ready, and so on).
+// Scripts whose pictures and text reach the real screen and text stage;
+// their other hand-overs are only recorded.
 struct Commands : ScreenFixture {
+    RecordingHost Others;
     std::unique_ptr<Scenario> S;
-    Scenario* WindowThread = nullptr;
 
     void SetUp() override {
         ScreenFixture::SetUp();
-        WindowThread = Form->ScenarioThread;
         NewScenario();
     }
 
     void TearDown() override {
-        Form->ScenarioThread = WindowThread;
         S.reset();
         ScreenFixture::TearDown();
     }
 
     void NewScenario() {
-        S = std::make_unique<Scenario>(*Form, (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
-        Form->ScenarioThread = S.get();
+        S.reset();
+        S = std::make_unique<Scenario>(ScenarioHost{*Text, *Pictures, Others, Others, Others}, Others.Reader,
+                                       (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
     }
 
     void Play(const std::vector<std::string>& lines) {
@@ -118,7 +116,7 @@ TEST_F(Commands, AnUnknownEffectTypeStoresItsPagesForTheNextTextLine) {
     EXPECT_EQ(Scr().EffectMode, 9);
     // The text display marks the last destination page for a rebuild.
     Page(4).NeedsRebuild = false;
-    Form->ShowText("\x82\xa0");
+    Text->ShowText("\x82\xa0");
     EXPECT_TRUE(Page(4).NeedsRebuild);
 }
 
@@ -155,7 +153,7 @@ TEST_F(HandedOver, ScrollReadsItsAxisStepAndOptionalArea) {
 }
 
 TEST_F(Commands, CaptionsStartAtEightPixelColumnsOrCentred) {
-    Form->Pace.SkipMode = 1;  // one present per caption
+    Text->Pace.SkipMode = 1;  // one present per caption
     struct Case {
         const char* line;
         TRect presented;
@@ -199,8 +197,8 @@ TEST_F(Commands, BlockCopiesAndClearsReachThePages) {
         "#graphic cls 7 255",
         "#graphic copy 5 7",
     });
-    EXPECT_TRUE(SamePixelsAt(Form->ScreenImage(), TRect{10, 475, 15, 480}, Page(4), TRect{1, 2, 6, 7}));
-    EXPECT_EQ(Pixel(Form->ScreenImage(), 9, 479), 0u);
+    EXPECT_TRUE(SamePixelsAt(Pictures->ScreenImage(), TRect{10, 475, 15, 480}, Page(4), TRect{1, 2, 6, 7}));
+    EXPECT_EQ(Pixel(Pictures->ScreenImage(), 9, 479), 0u);
     EXPECT_EQ(Page(7).Bits()[0], 0xFF);
     EXPECT_EQ(Page(7).Bits()[1], 0);
     EXPECT_EQ(Pixel(Page(5), 100, 100), 0x0000FFu);
@@ -257,7 +255,7 @@ TEST_F(Commands, OutOfRangePagesAndLayersAreIgnored) {
 }
 
 TEST_F(Commands, KeySenseInSkipModeSetsTheVariableAtOnce) {
-    Form->Pace.SkipMode = 1;
+    Text->Pace.SkipMode = 1;
     Play({"#int k", "#key sense k"});
     EXPECT_EQ(Var("k"), 1);
 }

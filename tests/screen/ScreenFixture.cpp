@@ -110,12 +110,21 @@ WindowLog::~WindowLog() { Form.Canvas().OnChange = Previous; }
 void ScreenFixture::SetUp() {
     Clock::UseVirtual(true);
     ::mkdir((Dir.Path() + "/Graphics").c_str(), 0755);
-    Form = std::make_unique<TMainForm>((Dir.Path() + "/").c_str());
+    Form = std::make_unique<TForm>();
+    Form->SetClientSize(kScreenWidth, kScreenHeight);
+    Text = std::make_unique<TextStage>((Dir.Path() + "/").c_str());
+    Text->MessageWindow->AttachWindow(*this);
+    Pictures = std::make_unique<::Screen>(*Form, *Text->MessageWindow, Text->Pace);
+    Text->Picture = &Pictures->ScreenImage();
+    Text->ChoiceArea = &Pictures->PageRects[7];
+    Text->LineShown = [this] { Pictures->MarkDestinationForRebuild(); };
+    BGraphic::SetImageFolder((Dir.Path() + "/Graphics/").c_str());
+    BGraphic::SetDataFolder((Dir.Path() + "/").c_str());
 }
 
 void ScreenFixture::TearDown() {
-    Form->DoDestroy();
-    TThread::FinishAll();
+    Pictures.reset();
+    Text.reset();
     Form.reset();
 }
 

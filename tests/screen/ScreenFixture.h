@@ -1,6 +1,8 @@
-// A main window built on a fresh game folder, with the virtual clock, for
-// frame-exact checks of the screen operations on the test's own thread
-// (which is the GUI thread: the test main owns the application object).
+// The screen on a plain window and a fresh game folder, with the text stage
+// whose message window it draws over and the virtual clock, for frame-exact
+// checks of the screen operations on the test's own thread (which is the GUI
+// thread: the test main owns the application object). The fixture is the
+// window the message window lives in.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "platform/Form.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "screen/Screen.h"
 #include "tests/support/TestSupport.h"
 #include "text/MessageWindow.h"
+#include "text/TextStage.h"
 
 namespace screentest {
 
@@ -53,7 +56,7 @@ private:
     std::function<void(const TRect&)> Previous;
 };
 
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public ::testing::Test, public MessageWindowHost {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -64,16 +67,24 @@ protected:
         SetUp();
     }
 
-    TMainForm& F() { return *Form; }
-    ::Screen& Scr() { return *Form->Screen; }
-    TMyGraphic& Page(int n) { return *Form->Screen->Pages[n]; }
+    TForm& F() { return *Form; }
+    ::Screen& Scr() { return *Pictures; }
+    TMyGraphic& Page(int n) { return *Pictures->Pages[n]; }
+
+    TForm& Window() override { return *Form; }
+    TextPace& TypingPace() override { return Text->Pace; }
+    bool LeftButtonHeld() const override { return false; }
+    bool ChoicePending() const override { return false; }
+    void UnprintableCharacter() override {}
     // Writes a file into the game's picture folder.
     void WritePicture(const std::string& name, const std::string& bytes) const;
     // Records names as the layers of a built picture (nothing to rebuild).
     static void RecordLayers(BGraphic& b, std::initializer_list<const char*> names);
 
     testsupport::TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TForm> Form;
+    std::unique_ptr<TextStage> Text;
+    std::unique_ptr<::Screen> Pictures;
 };
 
 }  // namespace screentest

@@ -20,9 +20,9 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 // A digest of every picture and the window, to see that nothing changed.
-std::string Snapshot(TMainForm& f) {
+std::string Snapshot(const ::Screen& screen, TForm& f) {
     std::string s;
-    for (auto& image : f.Screen->Images) s.append(reinterpret_cast<const char*>(image->Bits()), image->BitsSize());
+    for (auto& image : screen.Images) s.append(reinterpret_cast<const char*>(image->Bits()), image->BitsSize());
     s.append(reinterpret_cast<const char*>(f.WindowBitmap().Bits()), f.WindowBitmap().BitsSize());
     return s;
 }
@@ -44,9 +44,9 @@ TEST_F(PageModel, EveryCopyToTheWindowLandsAtTheDisplayOffsetButCopiesBetweenPic
     F().SetClientSize(800, 600);
     Scr().OffsetX = 80;
     Scr().OffsetY = 60;
-    FillPattern(F().ScreenImage(), 1);
-    F().Present(F().ScreenImage(), TRect{10, 20, 30, 40});
-    EXPECT_TRUE(SamePixelsAt(F().WindowBitmap(), TRect{90, 80, 110, 100}, F().ScreenImage(), TRect{10, 20, 30, 40}));
+    FillPattern(Scr().ScreenImage(), 1);
+    Scr().Present(Scr().ScreenImage(), TRect{10, 20, 30, 40});
+    EXPECT_TRUE(SamePixelsAt(F().WindowBitmap(), TRect{90, 80, 110, 100}, Scr().ScreenImage(), TRect{10, 20, 30, 40}));
     EXPECT_EQ(Pixel(F().WindowBitmap(), 89, 80), 0u);
     EXPECT_EQ(Scr().ToWindowRect(TRect{0, 0, 640, 480}), (TRect{80, 60, 720, 540}));
 
@@ -56,9 +56,9 @@ TEST_F(PageModel, EveryCopyToTheWindowLandsAtTheDisplayOffsetButCopiesBetweenPic
 }
 
 TEST_F(PageModel, RepaintServesTheWindowFromTheScreenPicture) {
-    FillPattern(F().ScreenImage(), 3);
+    FillPattern(Scr().ScreenImage(), 3);
     Scr().RepaintWindow();
-    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Scr().ScreenImage()));
 }
 
 TEST_F(PageModel, CopyPageCopiesTheActiveRectanglesStretchingAndTakesTheLayers) {
@@ -67,19 +67,19 @@ TEST_F(PageModel, CopyPageCopiesTheActiveRectanglesStretchingAndTakesTheLayers) 
     Scr().PageRects[4] = TRect{0, 0, 320, 240};
     Scr().CopyPage(0, 4);
     // Each source pixel became a 2 x 2 block.
-    EXPECT_EQ(Pixel(F().ScreenImage(), 0, 0), Pixel(Page(4), 0, 0));
-    EXPECT_EQ(Pixel(F().ScreenImage(), 1, 1), Pixel(Page(4), 0, 0));
-    EXPECT_EQ(Pixel(F().ScreenImage(), 639, 479), Pixel(Page(4), 319, 239));
-    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
-    EXPECT_TRUE(BGraphic::SameLayers(F().ScreenImage(), Page(4)));
-    EXPECT_EQ(F().MessageWindow->Target, &F().ScreenImage());
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 0, 0), Pixel(Page(4), 0, 0));
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 1, 1), Pixel(Page(4), 0, 0));
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 639, 479), Pixel(Page(4), 319, 239));
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Scr().ScreenImage()));
+    EXPECT_TRUE(BGraphic::SameLayers(Scr().ScreenImage(), Page(4)));
+    EXPECT_EQ(Text->MessageWindow->Target, &Scr().ScreenImage());
 }
 
 TEST_F(PageModel, CopyPageBetweenPagesSharingAPictureCopiesItOntoItself) {
     FillPattern(Page(2), 5);
-    const std::string before = Snapshot(F());
+    const std::string before = Snapshot(Scr(), F());
     Scr().CopyPage(2, 3);
-    EXPECT_EQ(Snapshot(F()), before);
+    EXPECT_EQ(Snapshot(Scr(), F()), before);
 }
 
 class CopyBlockTest : public ScreenFixture {};
@@ -97,16 +97,16 @@ TEST_F(CopyBlockTest, DestinationYCountsFromTheBottomEdge) {
     block.Width = 50;
     block.Height = 100;
     testing::internal::CaptureStderr();
-    F().CopyBlock(block);
+    Scr().CopyBlock(block);
     EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), 0);
-    EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{100, 380, 150, 480}, Page(4), TRect{10, 20, 60, 120}));
-    EXPECT_EQ(Pixel(F().ScreenImage(), 100, 379), 0u);
-    EXPECT_EQ(Pixel(F().ScreenImage(), 99, 400), 0u);
-    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+    EXPECT_TRUE(SamePixelsAt(Scr().ScreenImage(), TRect{100, 380, 150, 480}, Page(4), TRect{10, 20, 60, 120}));
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 100, 379), 0u);
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 99, 400), 0u);
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Scr().ScreenImage()));
 
     block.DstY = 200;
     block.Dst = 5;  // not on the window
-    F().CopyBlock(block);
+    Scr().CopyBlock(block);
     EXPECT_TRUE(SamePixelsAt(Page(5), TRect{100, 180, 150, 280}, Page(4), TRect{10, 20, 60, 120}));
 }
 
@@ -124,49 +124,47 @@ TEST_F(CopyBlockTest, EachFaultyRectangleIsReportedOnceAndTheInsidePartIsStillCo
     };
     for (const Case& c : cases) {
         FillPattern(Page(4), 7);
-        F().ScreenImage().Fill(0);
+        Scr().ScreenImage().Fill(0);
         testing::internal::CaptureStderr();
         Scr().CopyBlock(0, c.dx, c.dy, 4, c.sx, c.sy, c.w, c.h);
         EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "ＣＯＰＹ２範囲エラー"), c.messages) << c.dx << "," << c.sy;
     }
     // The last faulty-destination case: its part inside the screen arrived.
     FillPattern(Page(4), 8);
-    F().ScreenImage().Fill(0);
+    Scr().ScreenImage().Fill(0);
     testing::internal::CaptureStderr();
     Scr().CopyBlock(0, 600, 0, 4, 0, 0, 100, 10);
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(SamePixelsAt(F().ScreenImage(), TRect{600, 470, 640, 480}, Page(4), TRect{0, 0, 40, 10}));
+    EXPECT_TRUE(SamePixelsAt(Scr().ScreenImage(), TRect{600, 470, 640, 480}, Page(4), TRect{0, 0, 40, 10}));
 }
 
 TEST_F(CopyBlockTest, KeepsTheDestinationLayers) {
-    RecordLayers(F().ScreenImage(), {"kept.gsa"});
+    RecordLayers(Scr().ScreenImage(), {"kept.gsa"});
     RecordLayers(Page(4), {"other.gsa"});
     Scr().CopyBlock(0, 0, 0, 4, 0, 0, 10, 10);
-    EXPECT_STREQ(F().ScreenImage().LayerName[0], "kept.gsa");
+    EXPECT_STREQ(Scr().ScreenImage().LayerName[0], "kept.gsa");
 }
 
 class ClearPageTest : public ScreenFixture {};
 
 TEST_F(ClearPageTest, PageThreeClearsOnlyTheMessageWindow) {
     FillPattern(Scr().MaskImage(), 9);
-    const std::string before = Snapshot(F());
+    const std::string before = Snapshot(Scr(), F());
     Scr().ClearPage(3, 0xFF0000);
-    EXPECT_EQ(Snapshot(F()), before);
+    EXPECT_EQ(Snapshot(Scr(), F()), before);
 }
 
 TEST_F(ClearPageTest, OtherPagesDropTheirLayersAndTakeTheColour) {
     RecordLayers(Scr().MaskImage(), {"a.gsa", "b.gsa"});
-    F().ClearPage(6, 0x123456);
+    Scr().ClearPage(6, 0x123456);
     EXPECT_EQ(Pixel(Scr().MaskImage(), 0, 0), 0x123456u);
     EXPECT_EQ(Pixel(Scr().MaskImage(), 639, 479), 0x123456u);
     EXPECT_TRUE(Scr().MaskImage().GetEmpty());
     EXPECT_EQ(Pixel(F().WindowBitmap(), 0, 0), 0u) << "page 6 is not on the window";
-    EXPECT_EQ(F().ScenarioThread->ScreenReady, 0);
 
-    F().ClearPage(0, 0x0000FF);
+    Scr().ClearPage(0, 0x0000FF);
     EXPECT_EQ(Pixel(F().WindowBitmap(), 320, 240), 0x0000FFu);
-    EXPECT_EQ(F().ScreenImage().Bits()[0], 0xFF) << "blue is the first byte in memory";
-    EXPECT_EQ(F().ScenarioThread->ScreenReady, 1);
+    EXPECT_EQ(Scr().ScreenImage().Bits()[0], 0xFF) << "blue is the first byte in memory";
 }
 
 class LoadPageTest : public ScreenFixture {
@@ -178,17 +176,17 @@ protected:
 };
 
 TEST_F(LoadPageTest, APictureForPageOneIsOnlyRecordedUntilPageOneIsASource) {
-    FillPattern(F().ScreenImage(), 10);
+    FillPattern(Scr().ScreenImage(), 10);
     Scr().RepaintWindow();
-    const std::string before = Snapshot(F());
+    const std::string before = Snapshot(Scr(), F());
     Scr().LoadPage(1, "pic.bmp");
-    EXPECT_EQ(Snapshot(F()), before);
-    EXPECT_STREQ(F().ScreenImage().LayerName[0], "pic.bmp");
-    EXPECT_EQ(F().ScreenImage().LayerUsed[0], 1);
-    EXPECT_TRUE(F().ScreenImage().NeedsRebuild);
+    EXPECT_EQ(Snapshot(Scr(), F()), before);
+    EXPECT_STREQ(Scr().ScreenImage().LayerName[0], "pic.bmp");
+    EXPECT_EQ(Scr().ScreenImage().LayerUsed[0], 1);
+    EXPECT_TRUE(Scr().ScreenImage().NeedsRebuild);
 
     Scr().CopyPage(4, 1);
-    EXPECT_EQ(Pixel(F().ScreenImage(), 5, 7), 5u * 256 + 7);
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 5, 7), 5u * 256 + 7);
     EXPECT_EQ(Pixel(Page(4), 5, 7), 5u * 256 + 7);
     EXPECT_NE(Pixel(F().WindowBitmap(), 5, 7), 5u * 256 + 7) << "page 4 is not on the window";
 }
@@ -196,7 +194,7 @@ TEST_F(LoadPageTest, APictureForPageOneIsOnlyRecordedUntilPageOneIsASource) {
 TEST_F(LoadPageTest, APictureForTheScreenIsDrawnAndShownAtOnce) {
     Scr().LoadPage(0, "pic.bmp");
     EXPECT_EQ(Pixel(F().WindowBitmap(), 100, 200), 100u * 256 + 200);
-    EXPECT_TRUE(SamePixels(F().WindowBitmap(), F().ScreenImage()));
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Scr().ScreenImage()));
 }
 
 TEST_F(LoadPageTest, LayersAreSetRemovedAndGivenTheirOpacity) {
@@ -221,30 +219,26 @@ class ClickMapTest : public ScreenFixture {};
 
 TEST_F(ClickMapTest, ARegionClickReadsTheMapUnderItAtTheDisplayOffset) {
     WritePicture("map.bmp", Bmp4(640, 480, [](int x, int y) { return x < 320 ? (y < 240 ? 1 : 0) : 7 + (x & 1); }));
-    F().ClickedRegion = 9;
-    F().LoadClickMap("map.bmp");
-    EXPECT_EQ(F().RegionWait, 1);
-    EXPECT_EQ(F().ClickedRegion, 0);
-    EXPECT_EQ(F().ClickMapRegion(10, 10), 1);
-    EXPECT_EQ(F().ClickMapRegion(10, 300), 0);
-    EXPECT_EQ(F().ClickMapRegion(400, 0), 7);
-    EXPECT_EQ(F().ClickMapRegion(401, 0), 8);
-    EXPECT_EQ(F().ClickMapRegion(640, 0), 0);
+    Scr().LoadClickMap("map.bmp");
+    EXPECT_EQ(Scr().ClickMapRegion(10, 10), 1);
+    EXPECT_EQ(Scr().ClickMapRegion(10, 300), 0);
+    EXPECT_EQ(Scr().ClickMapRegion(400, 0), 7);
+    EXPECT_EQ(Scr().ClickMapRegion(401, 0), 8);
+    EXPECT_EQ(Scr().ClickMapRegion(640, 0), 0);
 
 }
 
 TEST_F(ClickMapTest, AMapThatCannotBeReadIsReportedAndLeavesNoRegions) {
     WritePicture("old.bmp", Bmp4(64, 64, [](int, int) { return 5; }));
-    F().LoadClickMap("old.bmp");
-    ASSERT_EQ(F().ClickMapRegion(1, 1), 5);
+    Scr().LoadClickMap("old.bmp");
+    ASSERT_EQ(Scr().ClickMapRegion(1, 1), 5);
 
     WritePicture("deep.bmp", Bmp24(8, 8, [](int, int) { return 0xFFFFFFu; }));
     for (const char* name : {"none.bmp", "deep.bmp"}) {
         testing::internal::CaptureStderr();
-        F().LoadClickMap(name);
+        Scr().LoadClickMap(name);
         EXPECT_FALSE(testing::internal::GetCapturedStderr().empty()) << name;
-        EXPECT_EQ(F().RegionWait, 1);
-        EXPECT_EQ(F().ClickMapRegion(1, 1), 0) << name;
+        EXPECT_EQ(Scr().ClickMapRegion(1, 1), 0) << name;
     }
 }
 
@@ -255,7 +249,7 @@ protected:
 };
 
 TEST_F(CaptionTest, CellsAdvanceByEightAndSeventeenWithADelayAfterEachCharacter) {
-    F().Pace.CharDelay = 18;
+    Text->Pace.CharDelay = 18;
     WindowLog log(F());
     const std::uint32_t start = Clock::GetTickCount();
     Scr().TypeCaption(0, 40, 100, kText);
@@ -264,7 +258,7 @@ TEST_F(CaptionTest, CellsAdvanceByEightAndSeventeenWithADelayAfterEachCharacter)
     EXPECT_EQ(log.Changes[0], (TRect{40, 100, 57, 117}));
     EXPECT_EQ(log.Changes[1], (TRect{48, 100, 65, 117}));
     EXPECT_EQ(log.Changes[2], (TRect{65, 100, 82, 117}));
-    EXPECT_EQ(F().ScreenImage().LayerUsed[0], 0) << "captions are no layer";
+    EXPECT_EQ(Scr().ScreenImage().LayerUsed[0], 0) << "captions are no layer";
 }
 
 TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
@@ -281,9 +275,9 @@ TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
         {90, false, true, 0, 1},
     };
     for (const Case& c : cases) {
-        F().Pace.CharDelay = c.delay;
-        F().Pace.FastText = c.fast;
-        F().Pace.SkipMode = c.skip;
+        Text->Pace.CharDelay = c.delay;
+        Text->Pace.FastText = c.fast;
+        Text->Pace.SkipMode = c.skip;
         WindowLog log(F());
         const std::uint32_t start = Clock::GetTickCount();
         Scr().TypeCaption(0, 40, 100, kText);
@@ -296,49 +290,49 @@ TEST_F(CaptionTest, FastTextShortensTheDelayAndSkipModeDrawsAtOnce) {
 }
 
 TEST_F(CaptionTest, TextIsDrawnWhiteOnAnOpaqueBlackCell) {
-    F().ScreenImage().Fill(0x0000FF);
-    F().Pace.SkipMode = 1;
+    Scr().ScreenImage().Fill(0x0000FF);
+    Text->Pace.SkipMode = 1;
     Scr().TypeCaption(0, 100, 50, "\x82\xa0");  // あ
     int white = 0, black = 0;
     for (int y = 50; y < 66; ++y)
         for (int x = 100; x < 116; ++x) {
-            const std::uint32_t p = Pixel(F().ScreenImage(), x, y);
+            const std::uint32_t p = Pixel(Scr().ScreenImage(), x, y);
             white += p == 0xFFFFFF;
             black += p == 0;
         }
     EXPECT_GT(white, 30) << "the glyph";
     EXPECT_GT(black, 100) << "the background";
     EXPECT_EQ(white + black, 256) << "nothing but the two colours";
-    EXPECT_EQ(Pixel(F().ScreenImage(), 116, 50), 0x0000FFu) << "a full-width cell is 16 wide";
-    EXPECT_EQ(Pixel(F().ScreenImage(), 100, 66), 0x0000FFu) << "and 16 high";
-    EXPECT_EQ(Pixel(F().WindowBitmap(), 105, 55), Pixel(F().ScreenImage(), 105, 55));
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 116, 50), 0x0000FFu) << "a full-width cell is 16 wide";
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 100, 66), 0x0000FFu) << "and 16 high";
+    EXPECT_EQ(Pixel(F().WindowBitmap(), 105, 55), Pixel(Scr().ScreenImage(), 105, 55));
 }
 
 TEST_F(PageModel, SpeedTestShowsSixteenGreysAndMeasuresThem) {
     RecordLayers(*Scr().Images[1], {"x.gsa"});
-    F().SystemScreenActive = 1;
+    Scr().SystemScreenActive = 1;
     WindowLog log(F());
     std::vector<std::uint32_t> greys;
     log.Probe = [&] { greys.push_back(Pixel(F().WindowBitmap(), 0, 0)); };
-    F().SpeedTest();
+    Scr().SpeedTest();
     const std::vector<std::uint32_t> expected = {0,        0x10101,  0x20202,  0x30303, 0x40404, 0x50505,
                                                  0x60606,  0x70707,  0x70707,  0x60606, 0x50505, 0x40404,
                                                  0x30303,  0x20202,  0x10101,  0};
     EXPECT_EQ(greys, expected);
     EXPECT_GE(Scr().SpeedTestTime, 0);
-    EXPECT_EQ(F().SystemScreenActive, 0);
+    EXPECT_EQ(Scr().SystemScreenActive, 0);
     EXPECT_EQ(Scr().Images[1]->LayerUsed[0], 0);
 }
 
 TEST_F(PageModel, OutOfRangePagesAreIgnored) {
-    FillPattern(F().ScreenImage(), 11);
+    FillPattern(Scr().ScreenImage(), 11);
     FillPattern(Page(4), 12);
-    const std::string before = Snapshot(F());
+    const std::string before = Snapshot(Scr(), F());
     const ::Screen& screen = Scr();
     TMyGraphic* const pages[8] = {screen.Pages[0], screen.Pages[1], screen.Pages[2], screen.Pages[3],
                                   screen.Pages[4], screen.Pages[5], screen.Pages[6], screen.Pages[7]};
-    // Through the window's hand-overs, as the interpreter reaches them.
-    ScenarioHost& host = F();
+    // Through the picture role, as the interpreter reaches them.
+    PictureRole& host = Scr();
     using PageOp = std::function<void(int)>;
     using CopyOp = std::function<void(int, int)>;
     const PageOp pageOps[] = {
@@ -383,7 +377,7 @@ TEST_F(PageModel, OutOfRangePagesAreIgnored) {
             op(0, bad);
         }
     }
-    EXPECT_EQ(Snapshot(F()), before);
+    EXPECT_EQ(Snapshot(Scr(), F()), before);
     for (int p = 0; p < 8; ++p) {
         EXPECT_EQ(screen.Pages[p], pages[p]) << p;
         EXPECT_EQ(screen.PageRects[p], (TRect{0, 0, 640, 480})) << p;

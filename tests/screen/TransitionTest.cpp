@@ -56,11 +56,11 @@ class Transition : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        FillPattern(F().ScreenImage(), 1);
-        RecordLayers(F().ScreenImage(), {"a.gsa"});
+        FillPattern(Scr().ScreenImage(), 1);
+        RecordLayers(Scr().ScreenImage(), {"a.gsa"});
         Scr().RepaintWindow();
         A.SetSize(640, 480);
-        A.Canvas.CopyRect(TRect{0, 0, 640, 480}, F().ScreenImage().Canvas, TRect{0, 0, 640, 480});
+        A.Canvas.CopyRect(TRect{0, 0, 640, 480}, Scr().ScreenImage().Canvas, TRect{0, 0, 640, 480});
         FillPattern(Page(4), 2);
         RecordLayers(Page(4), {"b.gsa"});
     }
@@ -85,17 +85,17 @@ TEST_F(Transition, EachTypeKeepsItsScheduleAndEndsOnTheSourcePicture) {
             Restart();
             Scr().PageRects[0] = TRect{0, c.top, 640, c.bottom};
             Scr().EffectPause = pause;
-            F().MessageWindow->DisplayState = pause ? 1 : 0;  // bit 0 set: the pause is kept
+            Text->MessageWindow->DisplayState = pause ? 1 : 0;  // bit 0 set: the pause is kept
             const std::uint32_t start = Clock::GetTickCount();
             Effect(c.type, c.mode);
             const std::string what = "type " + std::to_string(c.type) + " mode " + std::to_string(c.mode);
             EXPECT_EQ(Clock::GetTickCount() - start, c.total + static_cast<std::uint32_t>(pause)) << what;
             if (c.top == 0 && c.bottom == 480) {
-                EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << what;
+                EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << what;
                 EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << what;
             }
-            EXPECT_TRUE(BGraphic::SameLayers(F().ScreenImage(), Page(4))) << what;
-            EXPECT_EQ(F().MessageWindow->Target, &F().ScreenImage()) << what;
+            EXPECT_TRUE(BGraphic::SameLayers(Scr().ScreenImage(), Page(4))) << what;
+            EXPECT_EQ(Text->MessageWindow->Target, &Scr().ScreenImage()) << what;
         }
     }
 }
@@ -136,7 +136,7 @@ TEST_F(Transition, LineWipeOntoAPageOffTheWindowLeavesTheWindowAlone) {
     Scr().LineWipe(7, 4, 0);
     EXPECT_TRUE(log.Changes.empty());
     EXPECT_TRUE(SamePixels(Page(7), Page(4)));
-    EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << "the screen picture still receives B";
+    EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << "the screen picture still receives B";
     EXPECT_TRUE(SamePixels(F().WindowBitmap(), A));
 }
 
@@ -158,7 +158,7 @@ TEST(DitherMatrices, HoldTheirStepOrders) {
 TEST_F(Transition, EveryDissolveMatrixChangesEachPixelExactlyOnceOverSixteenSteps) {
     for (int mode = 0; mode < 4; ++mode) {
         Restart();
-        F().ScreenImage().Fill(0);
+        Scr().ScreenImage().Fill(0);
         Scr().RepaintWindow();
         Page(4).Fill(0xFFFFFF);
         WindowLog log(F());
@@ -212,7 +212,7 @@ TEST_F(Transition, CrossFadeFramesAreTheTableBlendAndTheEndIsExact) {
         EXPECT_EQ(frames[static_cast<std::size_t>(k - 1)], BlendSample(A, Page(4), (255 * k + 12) / 24)) << k;
     EXPECT_EQ(frames[23], Sample(Page(4)));
     EXPECT_EQ(Sample(Page(7)), BlendSample(A, Page(4), 244));
-    EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4)));
+    EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4)));
     EXPECT_TRUE(BGraphic::SameLayers(Page(7), Page(4)));
 }
 
@@ -324,7 +324,7 @@ TEST_F(Transition, MaskWipeModesLoadTheirMaskPicture) {
 TEST_F(Transition, PagesAlreadyHoldingTheSameLayersTakeNoTimeAndTouchNothing) {
     RecordLayers(Page(4), {"a.gsa"});
     Scr().EffectPause = 100;
-    F().MessageWindow->DisplayState = 1;
+    Text->MessageWindow->DisplayState = 1;
     Scr().MaskImage().Fill(0x808080);
     for (int type = 0; type < 5; ++type) {
         WindowLog log(F());
@@ -332,9 +332,9 @@ TEST_F(Transition, PagesAlreadyHoldingTheSameLayersTakeNoTimeAndTouchNothing) {
         Effect(type, type == 4 ? 2 : 0);
         EXPECT_EQ(Clock::GetTickCount() - start, 0u) << type;
         EXPECT_TRUE(log.Changes.empty()) << type;
-        EXPECT_TRUE(SamePixels(F().ScreenImage(), A)) << type;
+        EXPECT_TRUE(SamePixels(Scr().ScreenImage(), A)) << type;
         EXPECT_EQ(Pixel(Scr().MaskImage(), 0, 0), 0x808080u) << type;
-        EXPECT_EQ(F().MessageWindow->Target, nullptr) << type;
+        EXPECT_EQ(Text->MessageWindow->Target, nullptr) << type;
     }
 }
 
@@ -342,15 +342,15 @@ TEST_F(Transition, SkipModeMakesEveryTypeAPlainCopy) {
     for (int type = 0; type < 5; ++type) {
         Restart();
         Scr().PageRects[4] = TRect{0, 0, 320, 240};
-        F().Pace.SkipMode = 1;
+        Text->Pace.SkipMode = 1;
         Scr().EffectPause = 100;
-        F().MessageWindow->DisplayState = 1;
+        Text->MessageWindow->DisplayState = 1;
         const std::uint32_t start = Clock::GetTickCount();
         Effect(type, 0);
         EXPECT_EQ(Clock::GetTickCount() - start, 0u) << type;
         EXPECT_EQ(Pixel(F().WindowBitmap(), 639, 479), Pixel(Page(4), 319, 239)) << type;
-        EXPECT_EQ(Pixel(F().ScreenImage(), 2, 2), Pixel(Page(4), 1, 1)) << type;
-        EXPECT_EQ(F().MessageWindow->Target, &F().ScreenImage());
+        EXPECT_EQ(Pixel(Scr().ScreenImage(), 2, 2), Pixel(Page(4), 1, 1)) << type;
+        EXPECT_EQ(Text->MessageWindow->Target, &Scr().ScreenImage());
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(Transition, OtherTypesAndAnEmptyWipeDoNothingHarmful) {
     const std::uint32_t start = Clock::GetTickCount();
     Scr().LineWipe(0, 4, 0);
     EXPECT_EQ(Clock::GetTickCount() - start, 0u);
-    EXPECT_TRUE(SamePixels(F().ScreenImage(), Page(4))) << "the common end still shows B";
+    EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << "the common end still shows B";
 }
 
 // ---- Scroll -----------------------------------------------------------------------------------
@@ -388,7 +388,7 @@ TEST_F(Scroll, ADownwardScrollOfStepOneEndsOnTheLastRows) {
     EXPECT_EQ(Clock::GetTickCount() - start, 480u * 14);
     for (int y : {0, 1, 240, 479}) {
         EXPECT_EQ(RowOf(F().WindowBitmap(), 10, y), 480 + y) << y;
-        EXPECT_EQ(RowOf(F().ScreenImage(), 10, y), 480 + y) << y;
+        EXPECT_EQ(RowOf(Scr().ScreenImage(), 10, y), 480 + y) << y;
         EXPECT_EQ(RowOf(Page(4), 10, y), 480 + y) << "the source's own area, row " << y;
     }
 }
@@ -402,13 +402,13 @@ TEST_F(Scroll, ALargerStepShowsThePictureCompressedButEndsUncompressed) {
     EXPECT_EQ(RowOf(F().WindowBitmap(), 0, 239), 479);
     EXPECT_EQ(RowOf(F().WindowBitmap(), 0, 240), 480);
     EXPECT_EQ(RowOf(F().WindowBitmap(), 0, 479), 958);
-    EXPECT_EQ(RowOf(F().ScreenImage(), 0, 0), 480);
-    EXPECT_EQ(RowOf(F().ScreenImage(), 0, 479), 959);
+    EXPECT_EQ(RowOf(Scr().ScreenImage(), 0, 0), 480);
+    EXPECT_EQ(RowOf(Scr().ScreenImage(), 0, 479), 959);
 }
 
 TEST_F(Scroll, AnUpwardScrollInAnAreaEndsOnTheFirstRows) {
     MakePicture(640, 600);
-    F().ScreenImage().Fill(0x0000FF);
+    Scr().ScreenImage().Fill(0x0000FF);
     Scr().ScrollPicture(0, 4, 0, -3, TRect{100, 100, 300, 400});  // 200 x 300
     // 100 rows came in, every third one; the first view moved down by 100.
     EXPECT_EQ(RowOf(F().WindowBitmap(), 150, 100), 2);
@@ -418,9 +418,9 @@ TEST_F(Scroll, AnUpwardScrollInAnAreaEndsOnTheFirstRows) {
     EXPECT_EQ(RowOf(F().WindowBitmap(), 150, 399), 499);
     EXPECT_EQ(Byte(F().WindowBitmap(), 100, 100, 2), 0) << "columns from the picture's left edge";
     EXPECT_EQ(Byte(F().WindowBitmap(), 299, 100, 2), 199 >> 3);
-    EXPECT_EQ(RowOf(F().ScreenImage(), 100, 100), 0);
-    EXPECT_EQ(RowOf(F().ScreenImage(), 299, 399), 299);
-    EXPECT_EQ(Pixel(F().ScreenImage(), 99, 100), 0x0000FFu) << "outside the area";
+    EXPECT_EQ(RowOf(Scr().ScreenImage(), 100, 100), 0);
+    EXPECT_EQ(RowOf(Scr().ScreenImage(), 299, 399), 299);
+    EXPECT_EQ(Pixel(Scr().ScreenImage(), 99, 100), 0x0000FFu) << "outside the area";
     EXPECT_EQ(RowOf(Page(4), 120, 100), 0) << "the source's own area, copied without overlap damage";
     EXPECT_EQ(RowOf(Page(4), 120, 399), 299);
 }
@@ -435,7 +435,7 @@ TEST_F(Scroll, HorizontalScrollsMoveColumns) {
         const int first = step > 0 ? 640 : 0;
         for (int x : {0, 8, 632}) {
             EXPECT_EQ(Byte(F().WindowBitmap(), x, 5, 2), (first + x) >> 3) << step << " " << x;
-            EXPECT_EQ(Byte(F().ScreenImage(), x, 5, 2), (first + x) >> 3) << step << " " << x;
+            EXPECT_EQ(Byte(Scr().ScreenImage(), x, 5, 2), (first + x) >> 3) << step << " " << x;
         }
     }
 }

@@ -9,13 +9,13 @@
 #include "interp/Scenario.h"
 #include "platform/Internal.h"
 #include "resources/Bitmaps.h"
-#include "tests/text/FormFixture.h"
+#include "tests/text/StageFixture.h"
 
 using namespace textfixtures;
 
 namespace {
 
-using TextInput = FormFixture;
+using TextInput = StageFixture;
 
 bool SameArea(const TBitmap& a, const TRect& ra, const TBitmap& b, int bx, int by) {
     const auto bytes = static_cast<std::size_t>(3 * ra.Width());
@@ -39,9 +39,9 @@ TEST_F(TextInput, TypingPausesByTheMainWindowsSpeedSettings) {
         {18, false, false, false, 0},
     };
     for (const Case& c : cases) {
-        Form->Pace.CharDelay = c.charDelay;
-        Form->Pace.FastText = c.fast;
-        Form->Pace.SkipMode = c.skip;
+        Stage->Pace.CharDelay = c.charDelay;
+        Stage->Pace.FastText = c.fast;
+        Stage->Pace.SkipMode = c.skip;
         W->SetState(c.shown ? 2 : 0);
         const std::uint32_t start = Clock::GetTickCount();
         W->PrintLine(Line(1, 3).c_str(), false);
@@ -52,14 +52,14 @@ TEST_F(TextInput, TypingPausesByTheMainWindowsSpeedSettings) {
 
 TEST_F(TextInput, TypedCharactersAppearOnTheWindowAtTheDisplayOffset) {
     W->SetDisplayOffset(80, 60);
-    Form->Pace.CharDelay = 0;
+    Stage->Pace.CharDelay = 0;
     W->PrintLine(Line(3, 2).c_str(), false);
     EXPECT_EQ(MarkerAt(Form->WindowBitmap(), 80 + 10 + 8, 60 + 376 + 10), 3);
-    EXPECT_EQ(MarkerAt(Form->ScreenImage(), 10 + 8, 376 + 10), 3);
+    EXPECT_EQ(MarkerAt(Picture, 10 + 8, 376 + 10), 3);
 }
 
 TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
-    Form->Pace.CharDelay = 0;
+    Stage->Pace.CharDelay = 0;
     Form->Show();
     for (int scale : {1, 2, 3}) {
         Form->SetScale(scale);
@@ -96,9 +96,9 @@ TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
 // pixels: after a typed glyph the window must hold a scaling of the whole
 // canvas.
 TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
-    Form->Pace.CharDelay = 0;
+    Stage->Pace.CharDelay = 0;
     Form->Show();
-    Form->TForm::SetWindowState(TWindowState::wsMaximized);
+    Form->SetWindowState(TWindowState::wsMaximized);
     // Lines of the window's pixels that differ from a grab, which scales
     // the whole canvas anew.
     auto LinesUnlikeAWholeRescale = [this](const TBitmap& partly) {
@@ -153,10 +153,10 @@ TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
     }
     // At 2.5 window pixels a canvas pixel the filter reaches past the
     // changed pixels' own window pixels: a block whose edges change.
-    Form->TForm::SetWindowState(TWindowState::wsNormal);
+    Form->SetWindowState(TWindowState::wsNormal);
     Form->SetClientSize(320, 240);
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
-    Form->TForm::SetWindowState(TWindowState::wsMaximized);
+    Form->SetWindowState(TWindowState::wsMaximized);
     for (bool smooth : {false, true}) {
         Form->SetSmoothScaling(smooth);
         for (int i = 0; i < 5; ++i) Application->ProcessMessages();
@@ -168,7 +168,7 @@ TEST_F(TextInput, AtFullScreenARepaintedCellMatchesTheWholePictureScaledAgain) {
         ASSERT_EQ(partly.Width(), 800);
         EXPECT_EQ(LinesUnlikeAWholeRescale(partly), 0) << smooth;
     }
-    Form->TForm::SetWindowState(TWindowState::wsNormal);
+    Form->SetWindowState(TWindowState::wsNormal);
 }
 
 TEST_F(TextInput, TrackMouseHighlightsOnlyWhileAChoiceIsPending) {
@@ -177,12 +177,12 @@ TEST_F(TextInput, TrackMouseHighlightsOnlyWhileAChoiceIsPending) {
     W->AddChoice(unchoosable.c_str(), 5, 0);
     W->AddChoice(Line(3, 2).c_str(), 6, 0);
     // No choice pending (the interpreter does not wait for one): nothing changes.
-    Form->ChosenItem = 0;
+    ChosenItem = 0;
     W->TrackMouse(0, X(20), Y(W->ChoiceRect[2].Top + 2));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(W->ChoiceState[i], 0xFF);
     EXPECT_EQ(W->SelectedChoice, -1);
 
-    Form->ChosenItem = -1;
+    ChosenItem = -1;
     W->TrackMouse(0, X(20), Y(W->ChoiceRect[2].Top + 2));
     EXPECT_EQ(W->ChoiceState[2], 2);
     EXPECT_EQ(W->ChoiceState[0], 1);
@@ -196,7 +196,7 @@ TEST_F(TextInput, TrackMouseHighlightsOnlyWhileAChoiceIsPending) {
     EXPECT_EQ(W->SelectedChoice, -1);
     // The highlight is drawn onto the screen picture.
     W->TrackMouse(0, X(20), Y(W->ChoiceRect[0].Top + 2));
-    EXPECT_TRUE(IsWhite(Form->ScreenImage(), 10 + 9, 376 + W->ChoiceRect[0].Top + 5));
+    EXPECT_TRUE(IsWhite(Picture, 10 + 9, 376 + W->ChoiceRect[0].Top + 5));
 }
 
 TEST_F(TextInput, HistoryBackStopsAtTheOldestLineAndForwardReturnsToThePage) {
@@ -205,12 +205,12 @@ TEST_F(TextInput, HistoryBackStopsAtTheOldestLineAndForwardReturnsToThePage) {
         W->NextLine();
     }
     ASSERT_EQ(W->LineCount, 4);
-    Form->Pace.CharDelay = 18;
+    Stage->Pace.CharDelay = 18;
     // Held for many more steps than the history has lines.
     HoldLeftButton(80, [&] { W->ButtonsDown(ssLeft, X(610), Y(30)); });
     EXPECT_EQ(W->BacklogScroll, 36);
     EXPECT_EQ(W->LineCount, 4);
-    EXPECT_EQ(Form->Pace.CharDelay, 18);
+    EXPECT_EQ(Stage->Pace.CharDelay, 18);
     EXPECT_EQ(W->ButtonState[1], 0);
     // The oldest view: history lines 0 to 3 (a page separator and lines 16
     // to 18 of the 48 printed) on lines 0 to 3.
@@ -249,7 +249,7 @@ TEST_F(TextInput, TheCloseButtonRestoresThePictureAndHidesAtOnce) {
     W->ButtonsDown(ssLeft, X(610), Y(8));
     EXPECT_EQ(W->DisplayState, 0);
     EXPECT_EQ(W->ButtonState[0], 0);
-    EXPECT_TRUE(SameArea(W->SavedBackground, W->ClientBounds, Form->ScreenImage(), 10, 376));
+    EXPECT_TRUE(SameArea(W->SavedBackground, W->ClientBounds, Picture, 10, 376));
     EXPECT_TRUE(SameArea(W->SavedBackground, W->ClientBounds, Form->WindowBitmap(), 10, 376));
 }
 
@@ -257,17 +257,17 @@ TEST_F(TextInput, ButtonsAreDrawnWhenTheirStateChangesAndDraggingOffReleasesThem
     W->ButtonsDown(ssLeft, X(610), Y(60));  // forward, not held: no scrolling step
     // Pressed, drawn sunken into the face and onto the screen picture.
     EXPECT_EQ(W->ButtonDrawn[2], 0);  // released after its action
-    Form->LeftButtonDown = 1;
+    LeftButtonDown = 1;
     W->ButtonState[2] = 1;
     W->TrackMouse(ssLeft, X(610), Y(60));
     EXPECT_EQ(W->ButtonState[2], 1);
     EXPECT_EQ(W->ButtonDrawn[2], 1);
     EXPECT_TRUE(SameArea(W->ButtonImages, TRect{10, 45, 20, 80}, W->Face, 606, 49));
-    EXPECT_TRUE(SameArea(W->ButtonImages, TRect{10, 45, 20, 80}, Form->ScreenImage(), 10 + 606, 376 + 49));
+    EXPECT_TRUE(SameArea(W->ButtonImages, TRect{10, 45, 20, 80}, Picture, 10 + 606, 376 + 49));
     W->TrackMouse(ssLeft, X(300), Y(60));
     EXPECT_EQ(W->ButtonState[2], 0);
     EXPECT_TRUE(SameArea(W->ButtonImages, TRect{0, 45, 10, 80}, Form->WindowBitmap(), 10 + 606, 376 + 49));
-    Form->LeftButtonDown = 0;
+    LeftButtonDown = 0;
 }
 
 TEST_F(TextInput, TheWaitMarkRunsItsFramesOverThePanelCorner) {
@@ -299,7 +299,7 @@ TEST_F(TextInput, TheWaitMarkRunsItsFramesOverThePanelCorner) {
         }
     }
     // The mark goes to the window only.
-    EXPECT_TRUE(SameArea(W->Face, TRect{604, 72, 620, 88}, Form->ScreenImage(), 614, 448));
+    EXPECT_TRUE(SameArea(W->Face, TRect{604, 72, 620, 88}, Picture, 614, 448));
 }
 
 TEST(WaitMarkFrames, EachSetHoldsEightDifferentFramesOfPureWhiteOnNothing) {
@@ -344,15 +344,13 @@ TEST(ButtonResource, IsThirtyByEightyAndDiffersByLook) {
     }
 }
 
-TEST_F(TextInput, AHalfWidthCharacterEndsTheProgramThroughTheInterpreter) {
-    Form->Pace.CharDelay = 0;
+TEST_F(TextInput, AHalfWidthCharacterAsksTheWindowToEndTheProgram) {
+    Stage->Pace.CharDelay = 0;
     const std::string text = "A" + Line(5, 1) + "b" + Line(6, 1);
     W->PrintLine(text.c_str(), false);
-    ASSERT_NE(Form->ScenarioThread, nullptr);
-    EXPECT_EQ(Form->ScenarioThread->EndRequested.load(), 1);
+    EXPECT_EQ(Unprintable, 1);
     // The rest of the line is drawn from the next byte on.
     EXPECT_EQ(MarkerAt(W->TextLayer, 8, 10), 5);
     EXPECT_EQ(MarkerAt(W->TextLayer, 28, 10), 6);
     EXPECT_FALSE(Application->Terminated());  // the end procedure ends the application
-    Form->ScenarioThread->EndRequested = 0;   // this interpreter never runs its statements
 }

@@ -1,0 +1,82 @@
+// TextStage: the story's text on screen. It owns the message window, the
+// typing pace and the hero's names, implements the interpreter's text role
+// (story lines, page waits, choices, the text display on and off) and keeps
+// the state of the choices on screen for the window's input handlers.
+//
+// The pictures it draws over and the music skip mode silences belong to
+// others: the window wires them in (Picture, ChoiceArea, SkipEnded,
+// LineShown) before the interpreter starts.
+//
+// Threads: GUI thread, but for InSkipMode and SetSkipMode (atomic).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "graphics/BGraphic.h"
+#include "interp/Host.h"
+#include "platform/Types.h"
+#include "text/HeroNames.h"
+#include "text/MessageWindow.h"
+#include "text/TextPace.h"
+
+class TextStage : public TextRole {
+public:
+    // folder: the game folder (with a trailing separator) holding the glyph files.
+    explicit TextStage(const char* folder);
+    TextStage(const TextStage&) = delete;
+    TextStage& operator=(const TextStage&) = delete;
+
+    // ---- Wiring ------------------------------------------------------------------------
+    TMyGraphic* Picture = nullptr;            // the screen picture the window is drawn over
+    const TRect* ChoiceArea = nullptr;        // the active area the choice grid must fit
+    std::function<void()> SkipEnded;          // skip mode ended by a click or a menu
+    std::function<void()> LineShown;          // a story line went over the picture
+
+    // ---- The text role -------------------------------------------------------------------
+    bool InSkipMode() const override { return Pace.SkipMode != 0; }
+    void SetSkipMode(std::uint8_t value) override { Pace.SkipMode = value; }
+    void ShowText(const char* text) override;
+    void PreparePageWait(bool clearFirst) override;
+    void NextTextLine() override;
+    void BeginChoices(bool offered, bool cancellable) override;
+    void ShowChoices(const ChoiceList& items) override;
+    void SetTextMode(bool shown) override;
+    void ApplyWindowState(std::int32_t state) override { MessageWindow->SetState(state); }
+    void ClearMessageWindow(int mode) override { MessageWindow->Clear(mode); }
+    void SetTextSpeed(bool fast) override { Pace.FastText = fast ? 1 : 0; }
+    void SetCharDelay(std::int32_t ms) override { Pace.CharDelay = ms; }
+
+    // ---- The reader's own operations ---------------------------------------------------------
+    // The message window shown or hidden by the reader (Home, a click, the menu).
+    void ShowByUser();
+    void HideByUser();
+    // A click during skip mode: it ends at the next story line.
+    void RequestSkipStop() { StopSkipRequest = 1; }
+    // The highlighted item becomes the pick: the page is cleared and the
+    // item's number returned (-1: nothing highlighted, nothing changes).
+    std::int32_t PickChoice();
+    // The menu's cancel item becomes the pick: the page is cleared. False
+    // (nothing changes) for a menu without one.
+    bool CancelChoice();
+    // The text display is off ("text frame off"): clicks and keys do nothing.
+    bool InputBlocked() const { return Blocked != 0; }
+    bool TextShown() const { return MessageWindow->DisplayState >= 2; }
+    // The text display as the reader and the script last set it (the
+    // pop-up's "表示" / "非表示").
+    bool TextOn() const { return TextDisplayOn; }
+
+    // ---- State -------------------------------------------------------------------------------
+    TextPace Pace;
+    THeroNames HeroNames{};
+    std::unique_ptr<TMessageWindow> MessageWindow;
+    std::int32_t HoverChoice = -1;     // the item under the pointer or the keyboard's highlight
+    bool CancelOffered = false;        // the pop-up's cancel item is offered
+
+private:
+    std::int32_t SavedWindowState = -1;  // the state to bring back at the next line (-1: none)
+    std::uint8_t StopSkipRequest = 0;
+    std::uint8_t Blocked = 1;
+    bool TextDisplayOn = false;
+    bool Cancellable = false;          // the menu on screen has a cancel item
+};
