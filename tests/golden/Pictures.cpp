@@ -60,7 +60,7 @@ void Put(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 // Whether (x, y) lies on one of count small squares in a row, centred in box.
 bool OnMark(const Box& box, int count, int x, int y) {
-    const int size = 8, gap = 6, width = count * size + (count - 1) * gap;
+    const int size = 6, gap = 4, width = count * size + (count - 1) * gap;
     const int left = (box.Left + box.Right - width) / 2, top = (box.Top + box.Bottom - size) / 2;
     if (y < top || y >= top + size || x < left || x >= left + width) return false;
     return (x - left) % (size + gap) < size;
