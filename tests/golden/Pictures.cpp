@@ -11,8 +11,9 @@ namespace golden {
 
 Frame Draw(const Colour& colour, int w, int h) {
     Frame f{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3)};
+    std::uint8_t* p = f.Rgb.data();
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) colour(x, y, &f.Rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3]);
+        for (int x = 0; x < w; ++x, p += 3) colour(x, y, p);
     return f;
 }
 

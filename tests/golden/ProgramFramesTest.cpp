@@ -79,7 +79,11 @@ const std::string& Master() {
             {{{200, 100, 450, 170}, {200, 170, 450, 240}, {200, 240, 450, 310}, {200, 310, 450, 380}},
              {"start01.sga", "start02.sga"}},
             {{{190, 110, 450, 200}, {180, 200, 460, 290}, {170, 290, 470, 380}}, {"gstart1.sga", "gstart2.sga"}},
-            {{{200, 90, 450, 150}, {200, 150, 450, 210}, {200, 210, 450, 270}, {200, 270, 450, 330}, {170, 330, 480, 390}},
+            {{{200, 90, 450, 150},
+              {200, 150, 450, 210},
+              {200, 210, 450, 270},
+              {200, 270, 450, 330},
+              {170, 330, 480, 390}},
              {"omake01.sga", "omake02.sga"}},
             {{{150, 150, 500, 220}, {230, 270, 420, 340}}, {"cgmenu1.sga", "cgmenu2.sga"}},
             {{{80, 73, 147, 127}, {147, 73, 215, 127}, {230, 73, 430, 127}, {460, 73, 550, 127}},
@@ -91,7 +95,8 @@ const std::string& Master() {
             ok = ok && golden::MakePicture(d, names[0], golden::MenuPicture(buttons, false)) &&
                  golden::MakePicture(d, names[1], golden::MenuPicture(buttons, true));
         ok = ok && golden::MakePicture(d, "sumb18.sga", golden::ThumbnailSheet()) &&
-             golden::MakePicture(d, "gray.sga", golden::Draw([](int, int, std::uint8_t* p) { p[0] = p[1] = p[2] = 128; }));
+             golden::MakePicture(d, "gray.sga",
+                                 golden::Draw([](int, int, std::uint8_t* p) { p[0] = p[1] = p[2] = 128; }));
         for (const auto& e : fs::directory_iterator(d))
             if (e.path().extension() == ".png") fs::remove(e.path());
 
