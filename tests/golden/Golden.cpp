@@ -14,9 +14,6 @@ namespace golden {
 
 namespace {
 
-std::string ReferencePath(const std::string& name) { return std::string(KADOR_GOLDEN_DIR) + "/" + name + ".png"; }
-std::string OutputPath(const std::string& name) { return std::string(KADOR_GOLDEN_OUT) + "/" + name + ".png"; }
-
 bool Updating() {
     const char* v = std::getenv("KADOR_UPDATE_GOLDEN");
     return v && std::strcmp(v, "1") == 0;
@@ -80,14 +77,19 @@ bool WriteFrame(const std::string& path, const Frame& frame) {
 }
 
 ::testing::AssertionResult MatchesReference(const std::string& name, const Frame& frame) {
+    return MatchesReferenceIn(KADOR_GOLDEN_DIR, KADOR_GOLDEN_OUT, name, frame, Updating());
+}
+
+::testing::AssertionResult MatchesReferenceIn(const std::string& referenceDir, const std::string& outputDir,
+                                              const std::string& name, const Frame& frame, bool update) {
     if (frame.Width <= 0 || frame.Height <= 0 ||
         frame.Rgb.size() != static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height) * 3)
         return ::testing::AssertionFailure() << name << ": no frame was made";
-    const std::string reference = ReferencePath(name), actual = OutputPath(name),
-                      diff = OutputPath(name + "-diff");
+    const std::string reference = referenceDir + "/" + name + ".png", actual = outputDir + "/" + name + ".png",
+                      diff = outputDir + "/" + name + "-diff.png";
     const Frame want = ReadFrame(reference);
     const bool same = want.Width == frame.Width && want.Height == frame.Height && want.Rgb == frame.Rgb;
-    if (Updating()) {
+    if (update) {
         // An unchanged frame keeps its file, whatever this libpng would write.
         if (!same && !WriteFrame(reference, frame))
             return ::testing::AssertionFailure() << "cannot write " << reference;

@@ -31,4 +31,10 @@ bool WriteFrame(const std::string& path, const Frame& frame);
 // KADOR_UPDATE_GOLDEN=1, once it has been written there).
 ::testing::AssertionResult MatchesReference(const std::string& name, const Frame& frame);
 
+// The same with the reference in referenceDir/NAME.png and, on a mismatch,
+// the frame as made in outputDir/NAME.png and its differences in
+// outputDir/NAME-diff.png.
+::testing::AssertionResult MatchesReferenceIn(const std::string& referenceDir, const std::string& outputDir,
+                                              const std::string& name, const Frame& frame, bool update);
+
 }  // namespace golden
