@@ -6,6 +6,7 @@
 
 #include "app/MainForm.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 
 std::uint16_t KeyCodeByName(const std::string& raw) {
     std::string n;
@@ -83,6 +84,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
         } else if (verb == "grab") {
             a.What = InputAction::Kind::Grab;
             if (!(words >> a.Text)) return fail("grab needs a file");
+        } else if (verb == "wait") {
+            a.What = InputAction::Kind::Wait;
+            std::string rest;
+            if (!(words >> a.X) || a.X < 0 || a.X > InputPlayer::kLongestWaitMs || (words >> rest))
+                return fail("wait needs milliseconds, 0 to " + std::to_string(InputPlayer::kLongestWaitMs));
         } else {
             return fail("unknown action \"" + verb + "\"");
         }
@@ -91,10 +97,17 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
     return true;
 }
 
-InputPlayer::InputPlayer(TMainForm& form, std::vector<InputAction> actions) : Form(form), Actions(std::move(actions)) {}
+InputPlayer::InputPlayer(TMainForm& form, std::vector<InputAction> actions) : Form(form), Actions(std::move(actions)) {
+    WaitTimer.SetEnabled(false);
+    WaitTimer.OnTimer = [this] {
+        WaitTimer.SetEnabled(false);
+        Waiting = false;
+        OnIdle();
+    };
+}
 
 void InputPlayer::OnIdle() {
-    if (Posted || Closing || Releasing || !Form.WaitingForReader()) return;
+    if (Posted || Closing || Releasing || Waiting || !Form.WaitingForReader()) return;
     Posted = true;
     Application->Post([this] {
         Posted = false;
@@ -148,5 +161,31 @@ void InputPlayer::PerformNext() {
             if (!Form.SaveWindowGrab(a.Text.c_str()))
                 std::fprintf(stderr, "input line %d: cannot write %s\n", a.Line, a.Text.c_str());
             break;
+        case InputAction::Kind::Wait:
+            Wait(a.X);
+            break;
     }
+}
+
+void InputPlayer::Wait(int ms) {
+    if (!Clock::IsVirtual()) {
+        // The window goes on meanwhile; the next action waits for the timer.
+        if (ms <= 0) return;
+        Waiting = true;
+        WaitTimer.SetInterval(ms);
+        WaitTimer.SetEnabled(true);
+        return;
+    }
+    // The virtual clock passes the time at once, the window's timer ticking
+    // at each of its intervals within it.
+    const int interval = Form.Timer1.Interval();
+    while (interval > 0 && TickPhase + ms >= interval) {
+        const int step = interval - TickPhase;
+        Clock::Sleep(static_cast<std::uint32_t>(step));
+        ms -= step;
+        TickPhase = 0;
+        Form.Timer1Timer();
+    }
+    Clock::Sleep(static_cast<std::uint32_t>(ms));
+    TickPhase += ms;
 }

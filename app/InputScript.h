@@ -11,17 +11,24 @@
 //   type TEXT     UTF-8 text into the focused edit box
 //   grab FILE     the window as it is shown (its size, scaled, with any
 //                 border) saved as PNG
+//   wait MS       let MS milliseconds pass before the next action; the
+//                 window's 250 ms timer ticks in them (the wait mark moves
+//                 on). With --fast the time is the virtual clock's, and the
+//                 timer ticks only in such waits, so its frames are the
+//                 same on every run.
 // Blank lines and lines starting with "#" are skipped.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/Timer.h"
+
 class TMainForm;
 
 struct InputAction {
-    enum class Kind { Click, RightClick, Move, Key, Menu, Type, Grab } What = Kind::Click;
-    int X = 320, Y = 240;
+    enum class Kind { Click, RightClick, Move, Key, Menu, Type, Grab, Wait } What = Kind::Click;
+    int X = 320, Y = 240;  // a wait's milliseconds in X
     std::uint16_t Key = 0;  // Windows virtual-key code
     std::string Text;       // menu item name, typed text or file
     int Line = 0;
@@ -41,12 +48,21 @@ public:
     InputPlayer(TMainForm& form, std::vector<InputAction> actions);
     void OnIdle();
 
+    // The longest wait a script may ask for, in milliseconds.
+    static constexpr int kLongestWaitMs = 3600000;
+
 private:
     void PerformNext();
+    void Wait(int ms);
     TMainForm& Form;
     std::vector<InputAction> Actions;
     std::size_t Next = 0;
     bool Posted = false;
     bool Releasing = false;  // a click's release is still queued
     bool Closing = false;
+    // A wait on the real clock runs out on this timer.
+    TTimer WaitTimer;
+    bool Waiting = false;
+    // Virtual milliseconds waited since the window's timer last ticked.
+    int TickPhase = 0;
 };

@@ -21,6 +21,10 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     PopupMenu1.OnPopup = [this] { RefreshMenuMarks(); };
     Timer1.SetInterval(250);
     Timer1.OnTimer = [this] { Timer1Timer(); };
+    // Under the virtual clock the timer ticks only in the virtual time a
+    // scripted wait lets pass, so the wait mark's frames do not depend on
+    // how fast the machine runs.
+    Timer1.SetEnabled(!Clock::IsVirtual());
     EndCheck.SetInterval(10);
     EndCheck.OnTimer = [this] { CheckEndRequest(); };
     SetCaption("カドール");

@@ -7,10 +7,10 @@ TEST(InputScript, ParsesEveryAction) {
     std::vector<InputAction> a;
     std::string error;
     ASSERT_TRUE(ParseInputScript("click\n# a comment\n\nclick 10 20\r\nrclick 5 6\nmove 7 8\nkey Enter\n"
-                                 "key kp8\nmenu Save3\ntype たろう\nkey f11\ngrab w.png\n",
+                                 "key kp8\nmenu Save3\ntype たろう\nkey f11\ngrab w.png\nwait 250\n",
                                  a, error))
         << error;
-    ASSERT_EQ(a.size(), 10u);
+    ASSERT_EQ(a.size(), 11u);
     EXPECT_EQ(a[0].What, InputAction::Kind::Click);
     EXPECT_EQ(a[0].X, 320);
     EXPECT_EQ(a[0].Y, 240);
@@ -26,10 +26,13 @@ TEST(InputScript, ParsesEveryAction) {
     EXPECT_EQ(a[8].Key, 122);
     EXPECT_EQ(a[9].What, InputAction::Kind::Grab);
     EXPECT_EQ(a[9].Text, "w.png");
+    EXPECT_EQ(a[10].What, InputAction::Kind::Wait);
+    EXPECT_EQ(a[10].X, 250);
 }
 
 TEST(InputScript, RejectsBadLinesNamingTheLine) {
-    const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab"};
+    const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab",
+                         "wait",   "wait -1", "wait 3600001", "wait 5 6", "wait soon"};
     for (const char* line : bad) {
         std::vector<InputAction> a;
         std::string error;
