@@ -1,7 +1,8 @@
 #!/bin/sh
 # Fails when a source file includes against the direction of the libraries:
 #   platform <- resources, graphics <- text <- screen <- audio, save, screens <- app
-#   platform <- interp (reached by the rest only through interp/Host.h's host)
+#   platform <- interp (reached by the rest only through interp/Host.h's host;
+#   save/ stores the interpreter's block through an interface of its own)
 # and when game code outside platform/ includes a toolkit header (Qt, SDL,
 # FreeType, fontconfig, FluidSynth); the authors' tools may. Usage:
 # check-includes.sh [ROOT]
@@ -18,7 +19,7 @@ allowed() {
         text) echo "platform resources graphics text" ;;
         screen) echo "platform resources graphics text screen" ;;
         audio) echo "platform resources graphics text screen audio" ;;
-        save) echo "platform resources graphics text screen audio interp save" ;;
+        save) echo "platform resources graphics text screen audio save" ;;
         screens) echo "platform resources graphics text screen audio interp save screens" ;;
         app) echo "platform resources graphics text screen audio interp save screens app" ;;
         tools) echo "platform resources graphics text screen interp tools" ;;
