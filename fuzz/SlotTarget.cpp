@@ -1,11 +1,11 @@
 // The save slot reader's target: the input is a slot file. It is checked
 // and read as a load does it (the header with its names, each picture's
-// layer record and the interpreter's block) into a small game with variables, two menus, a
-// subroutine and if blocks; when accepted, the pictures are rebuilt from
-// their layer lists and the game runs on from the resume point for a few
-// pages. A slot either is refused whole or loads into a game that runs:
-// nothing may read or write outside a table. The seeds: that game saved at
-// a few points of its story.
+// layer record and the interpreter's block) into a small game with
+// variables, two menus, a subroutine and if blocks; when accepted, the
+// pictures are rebuilt from their layer lists and the game runs on from the
+// resume point for a few pages. A slot either is refused whole or loads
+// into a game that runs: nothing may read or write outside a table. The
+// seeds: that game saved at a few points of its story.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
