@@ -1,55 +1,32 @@
 // TMainForm: saving the game to a slot and loading it back. Both run on the
 // GUI thread while the interpreter is suspended in a user wait (the pop-up
-// items) or blocked in a hand-over (the load screen).
-#include <cstring>
-#include <ctime>
-#include <vector>
-
+// items) or blocked in a hand-over (the load screen). The slot store reads,
+// checks and writes the files; the window only redisplays what a load left.
 #include "app/MainForm.h"
 #include "interp/Scenario.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
-#include "save/SlotFile.h"
+#include "save/SlotStore.h"
+
+namespace {
+
+SlotGame GameOf(TMainForm& form, Screen& screen) {
+    SlotGame game{form.Text.HeroNames, {}, form.Audio.MusicState, form.Audio.MusicName};
+    for (int i = 0; i < kSlotPictureCount; ++i) game.Pictures[i] = screen.Images[i].get();
+    return game;
+}
+
+}  // namespace
 
 void TMainForm::SaveSlot(int n) {
     if (n < 1 || n > kSlotCount || !ScenarioThread) return;
-    SlotHeader header;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    FormatSlotTimestamp(local, header.Timestamp);
-    header.Names = Text.HeroNames;
-    for (int i = 0; i < kSlotPictureCount; ++i) Screen->Images[i]->WriteLayers(header.Layers[i]);
-    header.MusicState = Audio.MusicState;
-    std::memcpy(header.MusicName, Audio.MusicName, sizeof header.MusicName);
-
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(kSlotHeaderSize + 4096);
-    EncodeSlotHeader(header, bytes);
-    ScenarioThread->SaveState(bytes);
-    // The slot is replaced whole or not at all: a failed write keeps the old one.
-    if (!WriteFileAtomic(SlotFileName(SaveFolder, n).c_str(), bytes.data(), bytes.size()))
-        ShowMessage("書き込めません。");
+    SaveSlotFile(SaveFolder, n, GameOf(*this, *Screen), SlotBlockOf<Scenario>(*ScenarioThread));
 }
 
 void TMainForm::LoadSlot(int n) {
     if (n < 1 || n > kSlotCount || !ScenarioThread) return;
-    // The whole file is read and checked before anything changes: a slot
-    // that is not whole, or holds what the tables cannot, is refused.
-    std::vector<std::uint8_t> bytes;
-    SlotHeader header;
-    if (!ReadWholeFile(SlotFileName(SaveFolder, n).c_str(), bytes, kSlotFileLimit) ||
-        !DecodeSlotHeader(bytes.data(), bytes.size(), header) ||
-        !ScenarioThread->CheckState(bytes.data() + kSlotHeaderSize, bytes.size() - kSlotHeaderSize)) {
-        ShowMessage("指定ファイルが読み込めません。");
-        return;
-    }
-    Text.HeroNames = header.Names;
-    for (int i = 0; i < kSlotPictureCount; ++i)
-        Screen->Images[i]->ReadLayers(header.Layers[i], BGraphic::LayerRecordSize);
-    const std::uint8_t savedMusicState = header.MusicState;
-    std::memcpy(Audio.MusicName, header.MusicName, sizeof Audio.MusicName);
-    ScenarioThread->LoadState(bytes.data() + kSlotHeaderSize, bytes.size() - kSlotHeaderSize);
+    SlotGame game = GameOf(*this, *Screen);
+    SlotBlockOf<Scenario> block(*ScenarioThread);
+    std::uint8_t savedMusicState = 0;
+    if (!LoadSlotFile(SaveFolder, n, game, block, savedMusicState)) return;
 
     // The pages as they stood, the window and the message window over them.
     Text.MessageWindow->Clear(2);
@@ -60,11 +37,11 @@ void TMainForm::LoadSlot(int n) {
     Text.MessageWindow->Refresh(1);
 
     // The music as it was: playing, paused or only opened.
-    if (Audio.MusicState == 2) Audio.StopMusic(0);
+    if (Audio.MusicState == kMusicPlaying) Audio.StopMusic(0);
     Audio.OpenMusic();
-    if (savedMusicState != 1) {
+    if (savedMusicState != kMusicOpened) {
         Audio.PlayMusic();
-        if (savedMusicState != 2) Audio.PauseMusic();
+        if (savedMusicState != kMusicPlaying) Audio.PauseMusic();
     }
 
     if (Reader.Suspended()) {

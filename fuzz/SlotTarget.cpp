@@ -1,11 +1,11 @@
-// The save slot reader's target: the input is a slot file. It is read as a
-// load reads it (the header, each picture's layer record and the
-// interpreter's block) into a small game with variables, two menus, a
-// subroutine and if blocks; when accepted, the pictures are rebuilt from
-// their layer lists and the game runs on from the resume point for a few
-// pages. A slot either is refused whole or loads into a game that runs:
-// nothing may read or write outside a table. The seeds: that game saved at
-// a few points of its story.
+// The save slot reader's target: the input is a slot file. It is checked
+// and read as a load does it (the header with its names, each picture's
+// layer record and the interpreter's block) into a small game with
+// variables, two menus, a subroutine and if blocks; when accepted, the
+// pictures are rebuilt from their layer lists and the game runs on from the
+// resume point for a few pages. A slot either is refused whole or loads
+// into a game that runs: nothing may read or write outside a table. The
+// seeds: that game saved at a few points of its story.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "fuzz/Harness.h"
 #include "fuzz/Targets.h"
 #include "graphics/BGraphic.h"
-#include "save/SlotFile.h"
+#include "save/SlotStore.h"
 
 namespace {
 
@@ -46,13 +46,12 @@ int FuzzSlot(const std::uint8_t* data, std::size_t size) {
     BGraphic::SetImageFolder(folder.c_str());
     BGraphic::SetDataFolder(folder.c_str());
 
-    SlotHeader header;
-    if (!DecodeSlotHeader(data, size, header)) return 0;
     fuzzing::Game game(folder);
     Scenario& s = *game.S;
+    SlotHeader header;
+    if (!CheckSlot(data, size, SlotBlockOf<Scenario>(s), header)) return 0;
     const std::uint8_t* block = data + kSlotHeaderSize;
     const std::size_t blockSize = size - kSlotHeaderSize;
-    if (!s.CheckState(block, blockSize)) return 0;
     for (int i = 0; i < kSlotPictureCount; ++i) {
         pictures[i].SetSize(64, 48);
         pictures[i].ReadLayers(header.Layers[i], BGraphic::LayerRecordSize);

@@ -6,9 +6,14 @@
 //   positions, d return menus, d if-depths, d if-counts | 10 case-skip bytes |
 //   10 case-open | case level | 20 if-stack | if depth | open ifs | v |
 //   v x (40-byte name, value)
+//
+// One walk names each field once; it runs with one of three archives: the
+// writer appends the state's fields, the checker reads a block and only
+// judges it, the reader reads a block the checker accepted into the state.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -18,72 +23,153 @@
 
 namespace {
 
-constexpr std::size_t kMenuBytes = 2 * ChoiceMenu::kItemSlots * 4;  // 88
-constexpr std::size_t kFrameBytes = 4 * 4;                          // one call frame, 16
-constexpr std::size_t kVariableBytes = kNameCapacity + 4;           // 44
-
 // The 22 flags a load keeps set when either game had them set.
 constexpr int kMergedFlagCount = kFlagCacheSize + 1;
 const char* MergedFlagName(int i) { return i == 0 ? "systemmode" : SystemFlagNames[i - 1]; }
 
-void Put(std::vector<std::uint8_t>& out, std::int32_t v) {
-    std::uint8_t b[4];
-    PutLE32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
+// Appends the fields. Ranges are what a load needs; the state is written as
+// it is, except that a count never exceeds its table.
+class Writer {
+public:
+    explicit Writer(std::vector<std::uint8_t>& out) : Out(out) {}
 
-// Reads fields front to back; a read past the end gives 0 and marks the
-// cursor short.
-struct Cursor {
-    const std::uint8_t* Data;
-    std::size_t Size;
-    std::size_t At = 0;
-    bool Short = false;
+    std::int32_t Int(const std::int32_t& value, std::int32_t = INT32_MIN, std::int32_t = INT32_MAX) {
+        std::uint8_t b[4];
+        PutLE32(b, value);
+        Out.insert(Out.end(), b, b + 4);
+        return value;
+    }
+    // A field saved from one member and loaded into another.
+    std::int32_t Int(const std::int32_t& from, const std::int32_t&, std::int32_t lo, std::int32_t hi) {
+        return Int(from, lo, hi);
+    }
+    std::int32_t Count(const std::int32_t& count, std::int32_t capacity) {
+        return Int(std::clamp(count, 0, capacity));
+    }
+    void Bytes(const char* field, std::size_t n) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(field);
+        Out.insert(Out.end(), p, p + n);
+    }
+    void Name(const char* field, std::size_t n) { Bytes(field, n); }
 
-    bool Has(std::size_t n) const { return !Short && n <= Size - At; }
+private:
+    std::vector<std::uint8_t>& Out;
+};
+
+// Reads fields front to back. Once a field is missing or out of its range
+// the block is bad: every later field reads as 0 (so every count as none).
+class Cursor {
+public:
+    Cursor(const std::uint8_t* data, std::size_t size) : Data(data), Size(size) {}
+
+    bool Good() const { return Ok; }
+    // Good, and every byte used: a block is exactly as long as its counts say.
+    bool Whole() const { return Ok && At == Size; }
+
+protected:
+    void Fail() { Ok = false; }
     const std::uint8_t* Take(std::size_t n) {
-        if (!Has(n)) {
-            Short = true;
+        if (!Ok || n > Size - At) {
+            Fail();
             return nullptr;
         }
         const std::uint8_t* p = Data + At;
         At += n;
         return p;
     }
-    std::int32_t Int() {
+    std::int32_t Read(std::int32_t lo, std::int32_t hi) {
         const std::uint8_t* p = Take(4);
-        return p ? GetLE32(p) : 0;
+        if (!p) return 0;
+        const std::int32_t v = GetLE32(p);
+        if (v < lo || v > hi) {
+            Fail();
+            return 0;
+        }
+        return v;
+    }
+
+private:
+    const std::uint8_t* Data;
+    std::size_t Size;
+    std::size_t At = 0;
+    bool Ok = true;
+};
+
+// Judges a block and changes nothing: the fields pass through it untouched.
+class Checker : public Cursor {
+public:
+    using Cursor::Cursor;
+
+    std::int32_t Int(const std::int32_t&, std::int32_t lo = INT32_MIN, std::int32_t hi = INT32_MAX) {
+        return Read(lo, hi);
+    }
+    std::int32_t Int(const std::int32_t&, const std::int32_t&, std::int32_t lo, std::int32_t hi) {
+        return Read(lo, hi);
+    }
+    std::int32_t Count(const std::int32_t&, std::int32_t capacity) { return Read(0, capacity); }
+    void Bytes(const char*, std::size_t n) { Take(n); }
+    // A name must end within its field; what follows its NUL is kept as is.
+    void Name(const char*, std::size_t n) {
+        const std::uint8_t* p = Take(n);
+        if (p && !std::memchr(p, 0, n)) Fail();
     }
 };
 
-bool Within(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+// Loads a block the checker accepted into the fields.
+class BlockReader : public Cursor {
+public:
+    using Cursor::Cursor;
+
+    std::int32_t Int(std::int32_t& field, std::int32_t lo = INT32_MIN, std::int32_t hi = INT32_MAX) {
+        return field = Read(lo, hi);
+    }
+    std::int32_t Int(const std::int32_t&, std::int32_t& to, std::int32_t lo, std::int32_t hi) {
+        return to = Read(lo, hi);
+    }
+    std::int32_t Count(std::int32_t& count, std::int32_t capacity) { return count = Read(0, capacity); }
+    void Bytes(char* field, std::size_t n) {
+        if (const std::uint8_t* p = Take(n)) std::memcpy(field, p, n);
+    }
+    void Name(char* field, std::size_t n) { Bytes(field, n); }
+};
+
+// The block, field by field. State is Scenario for the reader and const
+// Scenario for the other two; every loop runs over the count the archive
+// returns, which is the one a load will hold.
+template <class State, class Archive>
+void WalkBlock(State& s, Archive& a) {
+    // The resume point: the page start when saving, PendingSeek when loading.
+    a.Int(s.PageStartPos, s.PendingSeek, 0, s.ScriptSize());
+    const std::int32_t menus = a.Count(s.MenuCount, Scenario::kMenuCapacity);
+    for (std::int32_t i = 0; i < menus; ++i) {
+        for (auto& v : s.Menus[i].PickCount) a.Int(v);
+        for (auto& v : s.Menus[i].SecondPickCount) a.Int(v);
+    }
+    a.Int(s.LastMenuIndex);  // only kept
+    const std::int32_t depth = a.Count(s.CallDepth, Scenario::kCallCapacity);
+    for (std::int32_t k = 0; k < depth; ++k) a.Int(s.ReturnPositions[k]);
+    // A return restores the menu and the if depth its frame holds.
+    for (std::int32_t k = 0; k < depth; ++k) a.Int(s.ReturnMenus[k], -1, Scenario::kMenuCapacity - 1);
+    for (std::int32_t k = 0; k < depth; ++k) a.Int(s.ReturnIfDepths[k], 0, Scenario::kIfCapacity - 1);
+    for (std::int32_t k = 0; k < depth; ++k) a.Int(s.ReturnIfCounts[k]);  // a count, never an index
+    a.Bytes(s.CaseSkip, Scenario::kCaseCapacity);
+    for (auto& v : s.CaseOpen) a.Int(v);
+    a.Int(s.CaseLevel, 0, Scenario::kCaseCapacity - 1);
+    for (auto& v : s.IfStack) a.Int(v);
+    a.Int(s.IfDepth, 0, Scenario::kIfCapacity - 1);
+    a.Int(s.OpenIfCount);  // a count, never an index
+    const std::int32_t variables = a.Count(s.VariableCount, Scenario::kVariableCapacity);
+    for (std::int32_t i = 0; i < variables; ++i) {
+        a.Name(s.Variables[i].Name, kNameCapacity);
+        a.Int(s.Variables[i].Value);
+    }
+}
 
 }  // namespace
 
 void Scenario::SaveState(std::vector<std::uint8_t>& out) const {
-    Put(out, PageStartPos);
-    Put(out, MenuCount);
-    for (int i = 0; i < MenuCount && i < kMenuCapacity; ++i) {
-        for (std::int32_t v : Menus[i].PickCount) Put(out, v);
-        for (std::int32_t v : Menus[i].SecondPickCount) Put(out, v);
-    }
-    Put(out, LastMenuIndex);
-    const int depth = std::clamp(CallDepth, 0, kCallCapacity);
-    Put(out, depth);
-    for (const std::int32_t* column : {ReturnPositions, ReturnMenus, ReturnIfDepths, ReturnIfCounts})
-        for (int k = 0; k < depth; ++k) Put(out, column[k]);
-    out.insert(out.end(), CaseSkip, CaseSkip + kCaseCapacity);
-    for (std::int32_t v : CaseOpen) Put(out, v);
-    Put(out, CaseLevel);
-    for (std::int32_t v : IfStack) Put(out, v);
-    Put(out, IfDepth);
-    Put(out, OpenIfCount);
-    Put(out, VariableCount);
-    for (int i = 0; i < VariableCount; ++i) {
-        const std::uint8_t* name = reinterpret_cast<const std::uint8_t*>(Variables[i].Name);
-        out.insert(out.end(), name, name + kNameCapacity);
-        Put(out, Variables[i].Value);
-    }
+    Writer w(out);
+    WalkBlock(*this, w);
 }
 
 std::int32_t Scenario::ScriptSize() const {
@@ -92,74 +178,24 @@ std::int32_t Scenario::ScriptSize() const {
     return static_cast<std::int32_t>(std::min<off_t>(st.st_size, kScriptSizeLimit));
 }
 
-// Everything a load would use is checked here, before anything changes:
-// counts within the tables, levels that index the tables within them, the
-// resume point inside the script and every name terminated in its field.
 bool Scenario::CheckState(const std::uint8_t* data, std::size_t size) const {
-    Cursor c{data, size};
-    const std::int32_t resume = c.Int();
-    const std::int32_t menus = c.Int();
-    if (!Within(resume, 0, ScriptSize()) || !Within(menus, 0, kMenuCapacity)) return false;
-    c.Take(kMenuBytes * static_cast<std::size_t>(menus));
-    c.Int();  // the last menu shown: only kept
-    const std::int32_t depth = c.Int();
-    if (!Within(depth, 0, kCallCapacity)) return false;
-    const std::uint8_t* frames = c.Take(kFrameBytes * static_cast<std::size_t>(depth));
-    if (!frames) return false;
-    const std::size_t d = static_cast<std::size_t>(depth);
-    for (std::size_t k = 0; k < d; ++k) {
-        // A return restores the menu and the if depth the frame holds.
-        if (!Within(GetLE32(frames + 4 * (d + k)), -1, kMenuCapacity - 1)) return false;
-        if (!Within(GetLE32(frames + 4 * (2 * d + k)), 0, kIfCapacity - 1)) return false;
-    }
-    c.Take(kCaseCapacity + 4 * kCaseCapacity);
-    const std::int32_t caseLevel = c.Int();
-    c.Take(4 * kIfCapacity);
-    const std::int32_t ifDepth = c.Int();
-    c.Int();  // open if blocks: a count, never an index
-    const std::int32_t variables = c.Int();
-    if (c.Short || !Within(caseLevel, 0, kCaseCapacity - 1) || !Within(ifDepth, 0, kIfCapacity - 1) ||
-        !Within(variables, 0, kVariableCapacity))
-        return false;
-    for (std::int32_t i = 0; i < variables; ++i) {
-        const std::uint8_t* entry = c.Take(kVariableBytes);
-        if (!entry || !std::memchr(entry, 0, kNameCapacity)) return false;
-    }
-    return true;
+    Checker c(data, size);
+    WalkBlock(*this, c);
+    return c.Whole();
 }
 
 void Scenario::LoadState(const std::uint8_t* data, std::size_t size) {
     if (!CheckState(data, size)) return;
-    Cursor c{data, size};
-    PendingSeek = c.Int();
-    MenuCount = c.Int();
-    for (int i = 0; i < MenuCount; ++i) {
-        for (std::int32_t& v : Menus[i].PickCount) v = c.Int();
-        for (std::int32_t& v : Menus[i].SecondPickCount) v = c.Int();
-    }
+    // The system flags as the running game has them (-99999 when undeclared).
+    std::int32_t earlier[kMergedFlagCount];
+    for (int i = 0; i < kMergedFlagCount; ++i) earlier[i] = GetVariable(MergedFlagName(i));
+    BlockReader r(data, size);
+    WalkBlock(*this, r);
+
     // The menu whose branches hold the resume point (the last such wins).
     CurrentMenuIndex = -1;
     for (int i = 0; i < MenuCount; ++i)
         if (Menus[i].MenuPosition <= PendingSeek && Menus[i].EndMenuPosition >= PendingSeek) CurrentMenuIndex = i;
-    LastMenuIndex = c.Int();
-    CallDepth = c.Int();
-    for (std::int32_t* column : {ReturnPositions, ReturnMenus, ReturnIfDepths, ReturnIfCounts})
-        for (int k = 0; k < CallDepth; ++k) column[k] = c.Int();
-    std::memcpy(CaseSkip, c.Take(kCaseCapacity), kCaseCapacity);
-    for (std::int32_t& v : CaseOpen) v = c.Int();
-    CaseLevel = c.Int();
-    for (std::int32_t& v : IfStack) v = c.Int();
-    IfDepth = c.Int();
-    OpenIfCount = c.Int();
-
-    // The system flags as the running game has them (-99999 when undeclared).
-    std::int32_t earlier[kMergedFlagCount];
-    for (int i = 0; i < kMergedFlagCount; ++i) earlier[i] = GetVariable(MergedFlagName(i));
-    VariableCount = c.Int();
-    for (int i = 0; i < VariableCount; ++i) {
-        std::memcpy(Variables[i].Name, c.Take(kNameCapacity), kNameCapacity);
-        Variables[i].Value = c.Int();
-    }
     // Lookups search the table by halves: a table made elsewhere may come
     // in another order.
     std::stable_sort(Variables, Variables + VariableCount, [](const ScriptVariable& a, const ScriptVariable& b) {

@@ -160,9 +160,10 @@ public:
     // the interpreter is suspended in a user wait or blocked in a hand-over.
     // SaveState appends the block to out.
     void SaveState(std::vector<std::uint8_t>& out) const;
-    // True when the size bytes at data begin with a block this interpreter
+    // True when the size bytes at data are one whole block this interpreter
     // can load: counts and levels within the tables, the resume point inside
-    // the script, every variable name terminated in its field.
+    // the script, every variable name terminated in its field, and no byte
+    // missing or left over.
     bool CheckState(const std::uint8_t* data, std::size_t size) const;
     // Loads a block that CheckState accepts (anything else changes nothing):
     // the resume point becomes PendingSeek, the current menu is found from

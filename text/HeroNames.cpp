@@ -16,6 +16,22 @@ void SetDefaultNames(THeroNames& n) {
     std::snprintf(n.GivenNameStutter, sizeof n.GivenNameStutter, "%s", DefaultNames::GivenNameStutter);
 }
 
+bool HeroNamesPrintable(const THeroNames& names) {
+    const auto* fields = reinterpret_cast<const unsigned char*>(&names);
+    for (std::size_t f = 0; f < sizeof names / THeroNames::kFieldCapacity; ++f) {
+        const unsigned char* field = fields + f * THeroNames::kFieldCapacity;
+        int i = 0;
+        // The message window's rule: a character is a lead byte and the byte
+        // after it; any other byte is half-width.
+        while (i < THeroNames::kFieldCapacity && field[i] != 0) {
+            if (!IsLeadByte(field[i]) || i + 1 >= THeroNames::kFieldCapacity || field[i + 1] == 0) return false;
+            i += 2;
+        }
+        if (i >= THeroNames::kFieldCapacity) return false;  // no NUL within the field
+    }
+    return true;
+}
+
 int FindText(const char* text, const char* pattern, int n) {
     if (!text || !pattern || n <= 0) return -1;
     const int len = static_cast<int>(std::strlen(text));

@@ -20,6 +20,12 @@ static_assert(sizeof(THeroNames) == 96);
 // The default names in every field.
 void SetDefaultNames(THeroNames& names);
 
+// True when every field holds a name the message window can show wherever a
+// line takes it: two-byte characters only up to its NUL within the field. A
+// half-width byte would end the program at the first line that shows it, and
+// a lead byte just before the NUL would pair with the line's next byte.
+bool HeroNamesPrintable(const THeroNames& names);
+
 // First byte position of the n bytes of pattern in text, or -1. Bytes are
 // compared, so a match may start on a trail byte.
 int FindText(const char* text, const char* pattern, int n);

@@ -1,14 +1,13 @@
 // One save and one load of a slot whose game has 100 variables, two menus
-// and a call in progress, as the main window does them: the slot's bytes
-// built and written atomically (flushed to the disk and renamed), and the
-// file read, checked and loaded. Rebuilding the five pictures from their
+// and a call in progress, through the slot store as the main window calls
+// it: the slot's bytes built and written atomically (flushed to the disk and
+// renamed), and the file read, checked and loaded. Rebuilding the five pictures from their
 // layer lists (a 640 x 480 background and a figure over it) is timed
 // apart. The folder is the build's temporary folder's file system.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,7 +18,7 @@
 #include "interp/Scenario.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "save/SlotFile.h"
+#include "save/SlotStore.h"
 #include "tests/interp/RecordingHost.h"
 
 namespace {
@@ -29,7 +28,9 @@ struct Game {
     RecordingHost Host;
     std::unique_ptr<Scenario> S;
     TMyGraphic Pictures[kSlotPictureCount];
-    SlotHeader Header;
+    THeroNames Names{};
+    std::uint8_t MusicState = 2;
+    char MusicName[kSlotMusicNameSize] = "ref.mid";
 
     Game() {
         Clock::UseVirtual(true);
@@ -60,9 +61,7 @@ struct Game {
             Pictures[i].SetLayer(0, "bg.gsa", 0, 0);
             if (i != 3) Pictures[i].SetLayer(2, "fig.gsa", 200, 0);
         }
-        std::memcpy(Header.Timestamp, "261220090402", 12);
-        std::strcpy(Header.MusicName, "ref.mid");
-        Header.MusicState = 2;
+        SetDefaultNames(Names);
     }
     ~Game() {
         S.reset();
@@ -72,36 +71,33 @@ struct Game {
 
 Game* game = nullptr;
 
+SlotGame GameOf(Game& g) {
+    SlotGame parts{g.Names, {}, g.MusicState, g.MusicName};
+    for (int i = 0; i < kSlotPictureCount; ++i) parts.Pictures[i] = &g.Pictures[i];
+    return parts;
+}
+
 void BM_SaveSlot(benchmark::State& state) {
-    const std::string path = SlotFileName(game->Folder.c_str(), 1);
-    for (auto _ : state) {
-        SlotHeader h = game->Header;
-        for (int i = 0; i < kSlotPictureCount; ++i) game->Pictures[i].WriteLayers(h.Layers[i]);
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(kSlotHeaderSize + 8192);
-        EncodeSlotHeader(h, bytes);
-        game->S->SaveState(bytes);
-        if (!WriteFileAtomic(path.c_str(), bytes.data(), bytes.size())) state.SkipWithError("write failed");
-    }
+    const SlotGame slotGame = GameOf(*game);
+    const SlotBlockOf<Scenario> block(*game->S);
+    for (auto _ : state)
+        if (!SaveSlotFile(game->Folder.c_str(), 1, slotGame, block)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_SaveSlot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LoadSlot(benchmark::State& state) {
-    const std::string path = SlotFileName(game->Folder.c_str(), 1);
+    SlotGame slotGame = GameOf(*game);
+    SlotBlockOf<Scenario> block(*game->S);
     for (auto _ : state) {
-        std::vector<std::uint8_t> bytes;
-        SlotHeader h;
-        if (!ReadWholeFile(path.c_str(), bytes, kSlotFileLimit) || !DecodeSlotHeader(bytes.data(), bytes.size(), h) ||
-            !game->S->CheckState(bytes.data() + kSlotHeaderSize, bytes.size() - kSlotHeaderSize)) {
+        std::uint8_t savedMusicState = 0;
+        if (!LoadSlotFile(game->Folder.c_str(), 1, slotGame, block, savedMusicState)) {
             state.SkipWithError("slot refused");
             break;
         }
-        for (int i = 0; i < kSlotPictureCount; ++i) game->Pictures[i].ReadLayers(h.Layers[i], BGraphic::LayerRecordSize);
-        game->S->LoadState(bytes.data() + kSlotHeaderSize, bytes.size() - kSlotHeaderSize);
         benchmark::DoNotOptimize(game->S->PendingSeek);
     }
     state.counters["slot_bytes"] = static_cast<double>(
-        std::filesystem::file_size(path));
+        std::filesystem::file_size(SlotFileName(game->Folder.c_str(), 1)));
 }
 BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -276,3 +276,27 @@ TEST_F(SaveStateTest, ABlockBeyondTheTablesOrCutShortIsRefusedAndChangesNothing)
     bytes[162 + 88 * 2 + 16 + 38] = 'q';  // in the first variable's field, after its name
     EXPECT_TRUE(S->CheckState(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
+
+// A block is exactly as long as its counts say: bytes left over after it
+// (a stray byte, a variable the count does not hold) are refused as well.
+TEST_F(SaveStateTest, ABlockWithBytesLeftOverIsRefusedAndChangesNothing) {
+    BlockBytes b;
+    b.Resume = LineStart(9);
+    b.Variables = TableNow();
+    b.Variables[0].Value = 4242;
+    const std::string whole = b.Bytes();
+    ASSERT_TRUE(S->CheckState(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()));
+    std::string variable;
+    AppendField(variable, "extra", 40);
+    AppendLE32(variable, 1);
+    for (const std::string& tail : {std::string(1, '\0'), variable}) {
+        const std::string bytes = whole + tail;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const ScriptVariable before = S->Variables[0];
+        EXPECT_FALSE(S->CheckState(data, bytes.size())) << tail.size();
+        S->LoadState(data, bytes.size());
+        EXPECT_EQ(S->PendingSeek, -1) << tail.size();
+        EXPECT_EQ(S->MenuCount, 2) << tail.size();
+        EXPECT_EQ(std::memcmp(&S->Variables[0], &before, sizeof before), 0) << tail.size();
+    }
+}

@@ -338,3 +338,41 @@ TEST(SaveSlots, TheMusicComesBackAsItWasSaved) {
         EXPECT_EQ(r.Err.find("音楽の再生に失敗しました。"), std::string::npos) << r.Err;
     }
 }
+
+// A line that shows the hero's name: a slot whose name the message window
+// cannot show is refused with the load message, and the running game goes
+// on to its end instead of stopping at that line; a fine name loads and is
+// shown.
+TEST(SaveSlots, ASlotWithANameTheWindowCannotShowIsRefusedAndTheGameGoesOn) {
+    TempDir dir;
+    const std::string folder = dir.Path() + "/game";
+    const std::string taro = "\x91\xbe\x98\x59";  // "太郎", the default given name
+    const std::vector<std::string> script = {"#text frame on", kA, "%", taro + kB, "%", "#END"};
+    WriteFile(folder + "/maincon.scs", ScriptText(script));
+    WriteFile(dir / "in.txt", "menu Load1\nclick\nclick\n");
+    struct Case {
+        const char* What;
+        std::string Name;
+        bool Loads;
+    } cases[] = {
+        {"half-width", "ab", false},
+        {"a lead byte cut off", "\x91\xbe\x98", false},
+        {"fine", "\x89\xd4\x8e\x71", true},  // "花子"
+    };
+    for (const Case& c : cases) {
+        SlotBytes s;
+        s.Names[3] = c.Name;  // the kanji given name
+        s.Block.Resume = testsupport::LineStart(script, 3);
+        WriteFile(folder + "/KADOR1.usr", s.Bytes());
+        const std::string trace = dir / "trace.txt";
+        std::remove(trace.c_str());
+        const RunResult r = RunKador({"--headless", "--fast", "--trace", trace, "--input", dir / "in.txt", folder});
+        EXPECT_EQ(r.ExitCode, 0) << c.What << ": " << r.Err;
+        EXPECT_EQ(r.Err.find("半角文字は表示できません。"), std::string::npos) << c.What << ": " << r.Err;
+        EXPECT_EQ(r.Err.find("指定ファイルが読み込めません。") == std::string::npos, c.Loads) << c.What << ": " << r.Err;
+        // Both go on to the end: the loaded game at the name's page, the
+        // refused one through page A first.
+        const std::string ran = ReadFile(trace);
+        EXPECT_NE(ran.find(": #END"), std::string::npos) << c.What << ": " << ran;
+    }
+}
