@@ -50,6 +50,8 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Text.ChoiceArea = &Screen->PageRects[7];
     Text.SkipEnded = [this] { Audio.EndSkip(); };
     Text.LineShown = [this] { Screen->MarkDestinationForRebuild(); };
+    Scenes = std::make_unique<SystemScenes>(
+        ScreenContext{*this, *Screen, Text, Audio, *this, GameFolder, SaveFolder}, *this);
 
     // Picture folders and the seen list.
     BGraphic::SetImageFolder(graphicsFolder);
@@ -59,7 +61,7 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
 
     // The interpreter: it starts at once and waits for FormReady.
-    ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *this, *this}, Reader, GameFolder, trace,
+    ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *Scenes, *this}, Reader, GameFolder, trace,
                                   SaveFolder);
     Audio.SetMusicSource(kSourceMidi);
     RefreshMenuMarks();
@@ -120,7 +122,7 @@ void TMainForm::StopInterpreter() {
 
 void TMainForm::QuitGame() {
     ShutdownDone = 1;
-    QuitRequested = 1;
+    Mouse.QuitRequested = 1;
     RestoreDisplayMode();
     Clock::Sleep(100);
     StopInterpreter();
@@ -185,7 +187,7 @@ void TMainForm::res2Click() {
 void TMainForm::RestoreDisplayMode() {
     if (DisplayChanged != 1) return;
     // The program's own return at its end is not the player's choice.
-    if (!QuitRequested) ChosenDisplay = kDisplayWindow;
+    if (!Mouse.QuitRequested) ChosenDisplay = kDisplayWindow;
     Screen->OffsetX = Screen->OffsetY = 0;
     Text.MessageWindow->SetDisplayOffset(0, 0);
     TForm::SetWindowState(TWindowState::wsNormal);
@@ -300,4 +302,61 @@ void TMainForm::CheckEndRequest() {
     if (!Reader.Suspended()) return;
     Text.HoverChoice = -1;
     Reader.RequestEnd();
+}
+
+// ---- The system screens' host and the title menu's session -------------------------------------
+
+// One wait for the window's events while a system screen waits for the
+// pointer: scripted input acts here. A closed window ends the menu as its
+// quit item does.
+void TMainForm::WaitForPointer() {
+    if (!Application || Application->Terminated()) {
+        Mouse.QuitRequested = 1;
+        return;
+    }
+    PointerWait = 1;
+    Application->HandleMessage();
+    PointerWait = 0;
+    if (Application->Terminated()) Mouse.QuitRequested = 1;
+}
+
+void TMainForm::WaitLeftButtonUp() {
+    bool previous = false;
+    for (;;) {
+        const bool down = Mouse.LeftDown != 0;
+        if (!down && !previous) return;
+        previous = down;
+        if (!Application || Application->Terminated()) return;
+        // Down: its release is on the way. Up but down before: one more pass
+        // over what is queued, without waiting for more.
+        if (down) Application->HandleMessage();
+        else Application->ProcessMessages();
+    }
+}
+
+void TMainForm::ProcessPendingEvents() {
+    if (!Application) return;
+    PointerWait = 1;
+    if (Application->OnIdle) Application->OnIdle();
+    Application->ProcessMessages();
+    PointerWait = 0;
+}
+
+void TMainForm::TitleMenuShown(bool shown) {
+    TitleMenuActive = shown ? 1 : 0;
+    frameon->Enabled = !shown;
+    NextSelect->Enabled = !shown;
+    if (shown) Canvas().Brush.Color = clWhite;
+}
+
+bool TMainForm::GameCleared() const { return ScenarioThread && ScenarioThread->FlagCache[kClearGame] != 0; }
+
+void TMainForm::EndFromTitleMenu() {
+    WriteSystemFlags();
+    BGraphic::SaveSeenList();
+    RestoreDisplayMode();
+    Audio.RestoreVolumeNow();
+    // The story does not go on behind a program that is ending.
+    if (ScenarioThread) ScenarioThread->Terminate();
+    if (Application) Application->Terminate();
 }

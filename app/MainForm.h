@@ -2,7 +2,8 @@
 // together: the text stage (text role), the screen (picture role), the music
 // (sound role), the reader wait and the interpreter thread; itself it is the
 // session (the pop-up menu's offer, the flags file, errors, quitting), the
-// system scenes' host and the window the message window lives in. Its
+// host of the system screens (screens/, the scene role) and the window the
+// message window lives in. Its
 // handlers turn the reader's clicks and keys into answers of the reader wait.
 //
 // Threads: every handler and operation here runs on the GUI thread. The
@@ -27,7 +28,7 @@
 #include "platform/Types.h"
 #include "save/SlotFile.h"
 #include "screen/Screen.h"
-#include "screens/ButtonScreens.h"
+#include "screens/SystemScreens.h"
 #include "text/MessageWindow.h"
 #include "text/TextStage.h"
 
@@ -36,7 +37,11 @@ class Scenario;
 // The display states of the pop-up's "解像度設定".
 enum DisplayState : std::int32_t { kDisplayWindow = 0, kDisplayFull = 1, kDisplayHalf = 2 };
 
-class TMainForm : public TForm, public SessionRole, public SceneRole, public MessageWindowHost {
+class TMainForm : public TForm,
+                  public SessionRole,
+                  public MessageWindowHost,
+                  public ScreenHost,
+                  public TitleSession {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than
     // kFolderCapacity - 16 (the entry point checks it). trace: the statement
@@ -90,23 +95,28 @@ public:
     void HaltProgram(int code) override;
     void ScenarioFinished() override;
 
-    // ---- The scene role (TitleMenu.cpp, NameEntry.cpp, Extras.cpp) -------------------
-    void ShowLogo() override;
-    void PlayCallScene(std::int32_t scene) override;
-    void PlayStaffRoll() override;
-    void ShowTitleMenu(std::int32_t endArgument) override;
-
     // ---- The message window's host ------------------------------------------------
     TForm& Window() override { return *this; }
     TextPace& TypingPace() override { return Text.Pace; }
-    bool LeftButtonHeld() const override { return LeftButtonDown != 0; }
+    bool LeftButtonHeld() const override { return Mouse.LeftDown != 0; }
     bool ChoicePending() const override { return Reader.ChosenItem < 0; }
     void UnprintableCharacter() override;
+
+    // ---- The system screens' host and the title menu's session ----------------------------
+    PointerState& Pointer() override { return Mouse; }
+    void WaitForPointer() override;
+    void WaitLeftButtonUp() override;
+    void ProcessPendingEvents() override;
+    void TitleMenuShown(bool shown) override;
+    bool GameCleared() const override;
+    void OfferPopup(bool offered) override { DoPopup(offered); }
+    void EndFromTitleMenu() override;
 
     // ---- Subsystems -----------------------------------------------------------------
     TextStage Text;
     Music Audio{*this};
     std::unique_ptr<::Screen> Screen;
+    std::unique_ptr<SystemScenes> Scenes;
     ReaderWait Reader;
     Scenario* ScenarioThread = nullptr;  // cleared on the GUI thread when the thread ends
 
@@ -123,41 +133,16 @@ public:
     char SaveFolder[kFolderCapacity] = {};
 
     // ---- Mouse, system screens, the end -----------------------------------------------
-    std::int32_t MouseX = 0, MouseY = 0;
-    std::uint8_t LeftButtonDown = 0;
-    std::uint8_t SystemScreenActive = 0;
+    PointerState Mouse;
     std::uint8_t TitleMenuActive = 0;
-    std::uint8_t QuitRequested = 0;
     std::uint8_t PointerWait = 0;  // a system screen waits for the pointer
     bool MuteWhenInactive = false;
 
     // Save slots (n = 1..20). A slot that cannot be written keeps its old
     // file; one that cannot be read whole, or holds more than the tables,
     // is refused and changes nothing.
-    void LoadSlot(int n);
+    void LoadSlot(int n) override;
     void SaveSlot(int n);
-
-    // ---- The title menu's screens (each returns the menu's next state) -----------------
-    int RunButtonScreen(const ButtonScreen& screen);
-    int LoadScreen();
-    int NameEntry();
-    int ShowGallery(int set);
-    // One page of the gallery from entry offset of names (count of them) on
-    // the screen picture, presented: Images[1] the plain picture, [3] the
-    // thumbnail sheet, [4] the placeholder's picture.
-    void DrawGalleryPage(const std::vector<std::string>& names, int count, int offset);
-    int MusicRoom(int page);
-    // Shows the plain picture, lights the button under the pointer and
-    // returns the one clicked (or the lit one when a quit ends the wait).
-    int ButtonMenu(const ButtonRect* rects, int count);
-    // The button under the pointer lit, the one it left put back.
-    void TrackButtons(const ButtonRect* rects, int count, int& hover);
-    void PlayClick();
-    void CopyToScreen(TMyGraphic& picture, const TRect& r);
-    // Handles the window's events until the left button is up.
-    void WaitLeftButtonUp();
-    // One wait for the window's events (scripted input acts).
-    void WaitForPointer();
 
 private:
     void BuildPopupMenu();

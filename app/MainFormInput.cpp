@@ -120,7 +120,7 @@ void TMainForm::BuildPopupMenu() {
     };
     SQuit->OnClick = [this] {
         if (TitleMenuActive) {
-            QuitRequested = 1;
+            Mouse.QuitRequested = 1;
             Reader.ChosenItem = 0;
             Text.HoverChoice = -1;
             return;
@@ -145,10 +145,10 @@ void TMainForm::CancelChoice() {
 }
 
 void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
-    MouseX = X;
-    MouseY = Y;
+    Mouse.X = X;
+    Mouse.Y = Y;
     if (Text.InSkipMode()) Text.RequestSkipStop();
-    if (button == TMouseButton::mbLeft) LeftButtonDown = 1;
+    if (button == TMouseButton::mbLeft) Mouse.LeftDown = 1;
     // A right press that ends a wait (a cancelled choice) must not open the
     // pop-up over the next one when its release comes.
     if (button == TMouseButton::mbRight) RightPressWait = PopupMenu1.AutoPopup ? WaitSerial : -1;
@@ -202,17 +202,17 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
 }
 
 void TMainForm::FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {
-    MouseX = X;
-    MouseY = Y;
-    LeftButtonDown = 0;
+    Mouse.X = X;
+    Mouse.Y = Y;
+    Mouse.LeftDown = 0;
     if (Reader.InputEnabled == 1 && !Text.InputBlocked() &&
         Text.MessageWindow->HitTest(TMessageWindow::AreaButtons, X, Y))
         Text.MessageWindow->ButtonsUp(shift, X, Y);
 }
 
 void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
-    MouseX = X;
-    MouseY = Y;
+    Mouse.X = X;
+    Mouse.Y = Y;
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
     TMessageWindow& w = *Text.MessageWindow;
     Text.HoverChoice = -1;

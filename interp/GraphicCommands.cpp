@@ -262,7 +262,7 @@ void Scenario::CallStatement() {
 void Scenario::StartMenu() {
     const std::int32_t argument = EndArgument;
     EndArgument = 0;
-    Handover([&] { Host.Scenes.ShowTitleMenu(argument); });
+    Handover([&] { TitleChoice = Host.Scenes.ShowTitleMenu(argument); });
     if (TitleChoice == 1) {
         GotoLabel("STAFFROOM");
     } else if (TitleChoice == 2) {

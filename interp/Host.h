@@ -141,8 +141,9 @@ public:
     virtual void ShowLogo() = 0;
     virtual void PlayCallScene(std::int32_t scene) = 0;
     virtual void PlayStaffRoll() = 0;
-    // The title menu and its screens; sets the interpreter's TitleChoice.
-    virtual void ShowTitleMenu(std::int32_t endArgument) = 0;
+    // The title menu and its screens. Returns where the story goes: 0 on
+    // (a new game, a slot loaded), 1 the staff room, 2 the scenes.
+    virtual std::int32_t ShowTitleMenu(std::int32_t endArgument) = 0;
 };
 
 class SessionRole {

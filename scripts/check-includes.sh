@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a source file includes against the direction of the libraries:
-#   platform <- resources, graphics <- text <- screen <- save, screens <- app
-#   platform <- audio
+#   platform <- resources, graphics <- text <- screen <- screens <- app
+#   platform <- audio <- screens;  text <- save <- screens
 #   platform <- interp; text, screen and audio implement its host roles and
 #   see of it only interp/Host.h, the roles; the rest reach it through app
 # and when game code outside platform/ includes a toolkit header (Qt, SDL,
@@ -22,7 +22,7 @@ allowed() {
         screen) echo "platform resources graphics text screen" ;;
         audio) echo "platform audio" ;;
         save) echo "platform resources graphics text save" ;;
-        screens) echo "platform resources graphics text screen audio screens" ;;
+        screens) echo "platform resources graphics text screen audio save screens" ;;
         app) echo "platform resources graphics text screen audio interp save screens app" ;;
         tools) echo "platform resources graphics text interp tools" ;;
         *) echo "*" ;;

@@ -114,7 +114,7 @@ std::unique_ptr<Scenario> Open(const std::vector<std::string>& lines, int mode, 
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    auto s = std::make_unique<Scenario>(ScenarioHost{form->Text, *form->Screen, form->Audio, *form, *form}, benchReader,
+    auto s = std::make_unique<Scenario>(ScenarioHost{form->Text, *form->Screen, form->Audio, *form->Scenes, *form}, benchReader,
                                         folder.c_str(), Scenario::Unstarted{});
     s->ScriptFile = OpenFile(path.c_str(), "rb");
     return s;

@@ -82,34 +82,42 @@ void MeasureWithPaint(benchmark::State& state, Step step) {
 // the click, ShowTitleMenu's wait for the release, the next RunButtonScreen
 // and its ButtonMenu up to the wait for the pointer, whose first pass over
 // the window's events paints the window.
+// A picture onto the screen picture and shown, as the system screens copy.
+void CopyToScreen(TMyGraphic& picture, const TRect& r) {
+    TMyGraphic& screen = form->Screen->ScreenImage();
+    screen.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+    screen.Canvas.CopyRect(r, picture.Canvas, r);
+    form->Screen->Present(screen, r);
+}
+
 void BM_ButtonScreenAppears(benchmark::State& state) {
     TMyGraphic& plain = *form->Screen->Images[1];
     TMyGraphic& lit = *form->Screen->Images[2];
     const ButtonScreen& next = kGameStartButtons;
-    form->SystemScreenActive = 1;
+    form->Screen->SystemScreenActive = 1;
     plain.LoadFromFile(kTitleButtons.Plain);
     lit.LoadFromFile(kTitleButtons.Highlighted);
-    form->CopyToScreen(plain, kWhole);
-    form->LeftButtonDown = 0;
+    CopyToScreen(plain, kWhole);
+    form->Mouse.LeftDown = 0;
     MeasureWithPaint(state, [&] {
         plain.ClearLayers();
         lit.ClearLayers();
-        form->SystemScreenActive = 0;
+        form->Screen->SystemScreenActive = 0;
         form->WaitLeftButtonUp();
-        form->SystemScreenActive = 1;
+        form->Screen->SystemScreenActive = 1;
         plain.LoadFromFile(next.Plain);
         lit.LoadFromFile(next.Highlighted);
         ButtonRect rects[ButtonScreen::kMaxButtons];
         std::memcpy(rects, next.Rects, sizeof rects);
         benchmark::DoNotOptimize(rects);
-        form->LeftButtonDown = 0;
-        form->CopyToScreen(plain, kWhole);
+        form->Mouse.LeftDown = 0;
+        CopyToScreen(plain, kWhole);
         form->WaitLeftButtonUp();
         Application->ProcessMessages();
     });
     plain.ClearLayers();
     lit.ClearLayers();
-    form->SystemScreenActive = 0;
+    form->Screen->SystemScreenActive = 0;
 }
 
 // The gallery's first page as a turn of the page draws it, with every
@@ -127,18 +135,20 @@ void BM_GalleryPageRedraw(benchmark::State& state) {
     images[3]->Fill(0);
     images[3]->LoadFromFile(ThumbnailSheet(0));
     images[4]->LoadFromFile("gray.sga");
-    form->SystemScreenActive = 1;
+    form->Screen->SystemScreenActive = 1;
     int seen = 0;
     for (int c = 0; c < kGalleryCells && c < count; ++c)
         seen += BGraphic::IsSeen(names[static_cast<std::size_t>(c)].c_str());
+    ScreenContext context{*form, *form->Screen, form->Text, form->Audio, *form, form->GameFolder, form->SaveFolder};
+    GalleryScreen gallery(context, 0);
     MeasureWithPaint(state, [&] {
-        form->DrawGalleryPage(names, count, 0);
+        gallery.DrawPage(names, count, 0);
         Application->ProcessMessages();
     });
     state.counters["thumbnails"] = seen;
     state.counters["placeholders"] = kGalleryCells - seen;
     for (int i = 1; i <= 4; ++i) images[i]->ClearLayers();
-    form->SystemScreenActive = 0;
+    form->Screen->SystemScreenActive = 0;
 }
 
 // Frames of the staff roll's first part, one an iteration: the lines on
@@ -166,7 +176,7 @@ void BM_StaffRollFrame(benchmark::State& state) {
     }
     const int first = kScreenHeight - 1 - top, last = -bottom;
     int b = first, p = first + 1;
-    form->SystemScreenActive = 1;
+    form->Screen->SystemScreenActive = 1;
     MeasureWithPaint(state, [&] {
         StaffRollFrame(screen, out, credits, clean, blocks, count, b, p);
         form->FlushPaint();
@@ -178,7 +188,7 @@ void BM_StaffRollFrame(benchmark::State& state) {
     });
     state.counters["blocks"] = count;
     state.counters["lines"] = first - last + 1;
-    form->SystemScreenActive = 0;
+    form->Screen->SystemScreenActive = 0;
 }
 
 // The whole staff roll on the real clock, with TMainForm::PlayStaffRoll's
@@ -195,7 +205,7 @@ int StaffRollLateness(int scale) {
         Application->ProcessMessages();
         form->PointerWait = 0;
     };
-    host.StopRequested = [] { return form->LeftButtonDown || form->QuitRequested || Application->Terminated(); };
+    host.StopRequested = [] { return form->Mouse.LeftDown || form->Mouse.QuitRequested || Application->Terminated(); };
     host.GameCleared = false;
     host.Backgrounds = StaffRollBackgrounds(form->GameFolder);
     std::int64_t worst = std::numeric_limits<std::int64_t>::min();
@@ -213,9 +223,9 @@ int StaffRollLateness(int scale) {
         ++parts;
     };
     const double cpuStart = ProcessCpuSeconds();
-    form->SystemScreenActive = 1;
+    form->Screen->SystemScreenActive = 1;
     ::PlayStaffRoll(*form->Screen, host);
-    form->SystemScreenActive = 0;
+    form->Screen->SystemScreenActive = 0;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const double cpu = ProcessCpuSeconds() - cpuStart;
     Clock::UseVirtual(true);

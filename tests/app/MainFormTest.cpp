@@ -173,7 +173,7 @@ TEST_F(FormFixture, WriteSystemFlagsStoresTheInterpretersFlagsAndTheWindowsSetti
     const std::string file = Dir / "usr0.dat";
     testsupport::WriteFile(Dir / "maincon.scs", testsupport::ScriptText({"#init"}));
     ReaderWait reader;
-    Scenario s(ScenarioHost{Form->Text, *Form->Screen, Form->Audio, *Form, *Form}, reader,
+    Scenario s(ScenarioHost{Form->Text, *Form->Screen, Form->Audio, *Form->Scenes, *Form}, reader,
                (Dir.Path() + "/").c_str(), Scenario::Unstarted{});
     s.ScriptFile = OpenFile((Dir / "maincon.scs").c_str(), "rb");
     ASSERT_NE(s.ScriptFile, nullptr);
@@ -223,7 +223,7 @@ TEST(MainFormLifecycle, QuitGameThenDestructionDoesNothingTwice) {
     form.DoCreate();
     Application->Run();  // ends when QuitGame terminates the application
     EXPECT_EQ(form.ShutdownDone.load(), 1);
-    EXPECT_EQ(form.QuitRequested, 1);
+    EXPECT_EQ(form.Mouse.QuitRequested, 1);
     // The end procedure goes on after QuitGame; let it finish before the
     // hand-over members are looked at.
     TThread::FinishAll();
@@ -326,7 +326,7 @@ TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     EXPECT_EQ(form.PopupMenu1.OpenCount(), 1) << "the right release opens the pop-up during a wait";
     form.PopupMenu1.CloseMenu();
     form.SendMouse(TForm::MouseAction::Press, TMouseButton::mbLeft, 100, 100);
-    EXPECT_EQ(form.LeftButtonDown, 1);
+    EXPECT_EQ(form.Mouse.LeftDown, 1);
     form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbLeft, 100, 100);
     Application->Run();  // the END after the page ends the program
     EXPECT_EQ(form.ShutdownDone.load(), 1);

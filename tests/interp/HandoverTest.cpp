@@ -204,7 +204,7 @@ TEST_F(Handovers, StartMenuGoesWhereTheTitleMenuChose) {
     };
     for (const Choice c : {Choice{1, "h2"}, Choice{2, "h3"}, Choice{0, "h1"}}) {
         NewScenario();
-        Host.OnTitleMenu = [this, c] { S->TitleChoice = c.TitleChoice; };
+        Host.OnTitleMenu = [c] { return c.TitleChoice; };
         S->EndArgument = 4;
         ASSERT_TRUE(Load(lines));
         Run();

@@ -119,9 +119,9 @@ public:
     void PlayStaffRoll() override { Record("PlayStaffRoll"); }
     void SpeedTest() override { Record("SpeedTest"); }
     void SetSpeedTestTime(std::int32_t ms) override { Record("SetSpeedTestTime %d", ms); }
-    void ShowTitleMenu(std::int32_t endArgument) override {
+    std::int32_t ShowTitleMenu(std::int32_t endArgument) override {
         Record("ShowTitleMenu %d", endArgument);
-        if (OnTitleMenu) OnTitleMenu();
+        return OnTitleMenu ? OnTitleMenu() : 0;
     }
     void QuitGame() override {
         Record("QuitGame");
@@ -135,9 +135,9 @@ public:
     void HaltProgram(int code) override { Record("HaltProgram %d", code); }
     void ScenarioFinished() override { Record("ScenarioFinished"); }
 
-    // Run inside ShowTitleMenu and QuitGame (a window's title menu sets the
-    // interpreter's TitleChoice; its QuitGame ends the interpreter's thread).
-    std::function<void()> OnTitleMenu;
+    // Run inside ShowTitleMenu and QuitGame (a window's title menu returns
+    // where the story goes; its QuitGame ends the interpreter's thread).
+    std::function<std::int32_t()> OnTitleMenu;
     std::function<void()> OnQuit;
     std::function<void()> OnWriteSystemFlags;
 

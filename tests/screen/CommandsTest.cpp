@@ -265,7 +265,7 @@ TEST_F(HandedOver, StartMenuFollowsTheTitleChoice) {
         "#int a", "#int b", "#startmenu", "#a = 1", "#:STAFFROOM", "#b = 1",
     };
     S->EndArgument = 7;
-    S->TitleChoice = 1;
+    Host.OnTitleMenu = [] { return 1; };
     Play(script);
     EXPECT_EQ(Host.CallsOf("ShowTitleMenu"), Calls{"ShowTitleMenu 7"});
     EXPECT_EQ(S->EndArgument, 0);
@@ -273,6 +273,7 @@ TEST_F(HandedOver, StartMenuFollowsTheTitleChoice) {
     EXPECT_EQ(Var("b"), 1);
 
     NewScenario();
+    Host.OnTitleMenu = nullptr;
     Play(script);
     EXPECT_EQ(Var("a"), 1) << "a new game goes on with the next statement";
 }
