@@ -37,11 +37,7 @@ class Scenario;
 // The display states of the pop-up's "解像度設定".
 enum DisplayState : std::int32_t { kDisplayWindow = 0, kDisplayFull = 1, kDisplayHalf = 2 };
 
-class TMainForm : public TForm,
-                  public SessionRole,
-                  public MessageWindowHost,
-                  public ScreenHost,
-                  public TitleSession {
+class TMainForm : public TForm, public TitleSession, public MessageWindowHost, public ScreenHost {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than
     // kFolderCapacity - 16 (the entry point checks it). trace: the statement
@@ -60,8 +56,6 @@ public:
     void FormActivate(bool active) override;
     // The pop-up opens only for a right click pressed in the same wait.
     bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
-    void FormClose() override {}
-    void FormCloseQuery(bool& CanClose) override {}
     void FormDestroy() override;
     void Timer1Timer();
 
@@ -109,7 +103,6 @@ public:
     void ProcessPendingEvents() override;
     void TitleMenuShown(bool shown) override;
     bool GameCleared() const override;
-    void OfferPopup(bool offered) override { DoPopup(offered); }
     void EndFromTitleMenu() override;
 
     // ---- Subsystems -----------------------------------------------------------------

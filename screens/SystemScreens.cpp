@@ -327,7 +327,7 @@ int MusicRoomScreen::Run() {
     ::Screen& s = C.Pictures;
     const MusicRoomPage& room = kMusicRoomPages[Page];
     // The pop-up menu (and its music sources) is there in the music room.
-    Session.OfferPopup(true);
+    Session.DoPopup(true);
     s.Images[1]->LoadFromFile(room.Plain);
     s.Images[2]->LoadFromFile(room.Highlighted);
     CopyToScreen(*s.Images[1], kWhole);
@@ -353,7 +353,7 @@ int MusicRoomScreen::Run() {
                     if (button > 0) C.Audio.MusicCommand(kMusicStop, "", 2);
                     s.Images[1]->ClearLayers();
                     s.Images[2]->ClearLayers();
-                    Session.OfferPopup(false);
+                    Session.DoPopup(false);
                     return room.Codes[button];
                 }
             }

@@ -43,18 +43,16 @@ public:
     virtual void ProcessPendingEvents() = 0;
 };
 
-// What the title menu needs of the session beyond the screens.
-class TitleSession {
+// What the title menu needs of the session: its role (the pop-up offered in
+// the music room) and the menu's own steps.
+class TitleSession : public SessionRole {
 public:
-    virtual ~TitleSession() = default;
     // The menu is up (the pop-up's text and skip items are withdrawn) or gone.
     virtual void TitleMenuShown(bool shown) = 0;
     // The game has been completed once: the extras open.
     virtual bool GameCleared() const = 0;
     // Slot n loaded from the load screen.
     virtual void LoadSlot(int n) = 0;
-    // The pop-up menu offered (the music room's sources) or withdrawn.
-    virtual void OfferPopup(bool offered) = 0;
     // The reader quit from the menu: flags and seen list kept, the display
     // and the volume back, the program ending.
     virtual void EndFromTitleMenu() = 0;
