@@ -4,10 +4,11 @@
 //
 // The script is read with the player's own reader (any of the three storage
 // forms; --utf8: a UTF-8 source as "pack --utf8" takes it), split with its
-// tokenizer and classified with its command table, and checked against the
-// player's tables. The game folder (default: the script's folder) is where
-// pictures (Graphics/) and music and sound effects (music/) are looked for,
-// in any letter case as the player finds them.
+// tokenizer, classified with its command table and pre-scanned by the
+// interpreter itself; each statement's arguments are found and checked by
+// its row's argument layout. The game folder (default: the script's folder)
+// is where pictures (Graphics/) and music and sound effects (music/) are
+// looked for, in any letter case as the player finds them.
 //
 // Each finding is one line on standard output, "SCRIPT:LINE: what: the
 // statement as written". Exit status: 0 clean, 1 findings, 2 usage or an
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +28,6 @@
 #include "interp/Reader.h"
 #include "interp/Scenario.h"
 #include "interp/ScriptForms.h"
-#include "interp/SystemFlags.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Sjis.h"
@@ -41,18 +42,70 @@ constexpr std::size_t kPictureNameLength = 127;  // the picture file member
 constexpr std::size_t kMusicNameLength = 15;     // the music name member
 constexpr int kIfLevels = Scenario::kIfCapacity - 1;
 
+// A host for an interpreter that only pre-scans: it is never asked anything.
+class ScanHost final : public ScenarioHost {
+public:
+    bool InSkipMode() const override { return true; }
+    void SetSkipMode(std::uint8_t) override {}
+    void ShowText(const char*) override {}
+    void PreparePageWait(bool) override {}
+    void NextTextLine() override {}
+    void ShowChoices(ChoiceMenu&) override {}
+    void EnableSaveLoad(bool) override {}
+    void DoPopup(bool) override {}
+    void SetTextMode(bool) override {}
+    void ApplyWindowState(std::int32_t) override {}
+    void ClearMessageWindow(int) override {}
+    void SetTextSpeed(bool) override {}
+    void SetCharDelay(std::int32_t) override {}
+    void SetEffectPause(std::int32_t) override {}
+    void LoadPage(std::int32_t, const char*) override {}
+    void SetPageLayer(std::int32_t, std::int32_t, const char*, std::int32_t, std::int32_t) override {}
+    void SetPageLayerOpacity(std::int32_t, std::int32_t, std::int32_t) override {}
+    void SetPageView(const PageView&) override {}
+    void LoadClickMap(const char*) override {}
+    void ClearPage(std::int32_t, std::uint32_t) override {}
+    void CopyPage(std::int32_t, std::int32_t) override {}
+    void CopyBlock(const BlockCopy&) override {}
+    void TypeCaption(std::int32_t, std::int32_t, std::int32_t, const char*) override {}
+    void LineWipe(std::int32_t, std::int32_t, std::int32_t) override {}
+    void PatternDissolve(std::int32_t, std::int32_t, std::int32_t) override {}
+    void ColourFade(std::int32_t, std::int32_t, std::int32_t) override {}
+    void CrossFade(std::int32_t, std::int32_t, std::int32_t) override {}
+    void MaskWipe(std::int32_t, std::int32_t, std::int32_t) override {}
+    void StoreEffectOperands(std::int32_t, std::int32_t, std::int32_t) override {}
+    void ScrollPicture(const ScrollRequest&) override {}
+    void MusicCommand(std::int32_t, const char*, std::int32_t) override {}
+    void SoundCommand(std::int32_t, const char*) override {}
+    void ApplyStoredMusicSource(std::uint8_t) override {}
+    void ShowLogo() override {}
+    void PlayCallScene(std::int32_t) override {}
+    void PlayStaffRoll() override {}
+    void SpeedTest() override {}
+    void SetSpeedTestTime(std::int32_t) override {}
+    void ShowTitleMenu(std::int32_t) override {}
+    void QuitGame() override {}
+    void WriteSystemFlags() override {}
+    void ShowErrorBox(const char*) override {}
+    void ScenarioFinished() override {}
+};
+
 struct Statement {
     int Line = 0;           // line (text forms) or record (form 2), from 1
+    std::int32_t After = 0; // script position after it, as the pre-scan records it
     std::string Written;    // as written, without its line end
     std::string Text;       // normalised, as the player sees it
     bool Ignored = false;   // inside a "#mode on" block: never run
     int Code = 0;           // command code; 0 for a text line
+    const CommandRow* Row = nullptr;  // its form (commands)
+    ArgumentSpans Args{};   // where its arguments stand, by the form's layout
     std::vector<std::string> Tokens;
     int TokenCount = 0;
     bool Command() const { return !Text.empty() && Text[0] == '#'; }
     const char* Token(int i) const {
         return i >= 0 && i < TokenCount ? Tokens[static_cast<std::size_t>(i)].c_str() : "";
     }
+    const char* Arg(int i) const { return Args.Given(i) ? Token(Args.First[i]) : ""; }
 };
 
 bool Equal(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -71,13 +124,21 @@ std::string QuotedName(const char* token) {
     return std::string(text, n);
 }
 
+// The form's words as a reader writes them: "graphic layer", "if".
+std::string FormName(const CommandRow& row) {
+    std::string name;
+    for (int w = 0; w < row.WordCount(); ++w) name += (w ? " " : "") + std::string(row.Words[w]);
+    return name;
+}
+
 class Linter {
 public:
     Linter(std::string scriptName, std::string gameFolder)
-        : ScriptName(std::move(scriptName)), GameFolder(std::move(gameFolder)) {}
+        : ScriptName(std::move(scriptName)), GameFolder(std::move(gameFolder)),
+          Scan(std::make_unique<Scenario>(Host, GameFolder.c_str(), Scenario::Unstarted{})) {}
 
-    // Reads the statements of the script held in bytes; false (with a
-    // message) when nothing can be read.
+    // Reads the statements of the script held in bytes and pre-scans it as
+    // the player does; false (with a message) when nothing can be read.
     bool Read(std::vector<std::uint8_t>& bytes);
     void Check();
     int Findings() const { return FindingCount; }
@@ -86,15 +147,9 @@ private:
     std::string ScriptName, GameFolder;
     std::vector<Statement> Statements;
     int FindingCount = 0;
-
-    // The pre-scan's tables, as the player builds them.
-    struct Label {
-        std::string Name;
-        int Index;  // the statement after the label line
-    };
-    std::vector<Label> Labels;
-    std::vector<std::string> Variables;
-    std::vector<std::string> MenuNames;
+    // The interpreter whose pre-scan built the labels, variables and menus.
+    ScanHost Host;
+    std::unique_ptr<Scenario> Scan;
 
     // Structure of the statements that run (indexes into Statements).
     std::vector<int> IfEnd;        // per "if" block: its "endif"; per else/elseif: their "endif"
@@ -105,8 +160,10 @@ private:
 
     void Report(int line, const std::string& written, const std::string& what);
     void Report(const Statement& s, const std::string& what) { Report(s.Line, s.Written, what); }
-    void PreScan();
+    void CheckDeclarations();
+    void CheckMenus();
     void CheckStatements();
+    void CheckArguments(const Statement& s);
     void CheckText(const Statement& s, const std::string& text, const char* what);
     void CheckExpression(const Statement& s, int first, int last);
     void CheckVariable(const Statement& s, const char* name, const char* role);
@@ -115,14 +172,28 @@ private:
     void CheckSubroutines();
     bool ReachesEndWithoutReturn(int start);
 
-    const Label* FindLabel(const char* name) const {
-        for (const Label& l : Labels)
-            if (Equal(l.Name.c_str(), name)) return &l;
-        return nullptr;
+    // The statement index after which the pre-scan recorded position, or -1.
+    int StatementAfter(std::int32_t position) const {
+        const auto it = std::lower_bound(Statements.begin(), Statements.end(), position,
+                                         [](const Statement& s, std::int32_t p) { return s.After < p; });
+        return it != Statements.end() && it->After == position ? static_cast<int>(it - Statements.begin()) : -1;
+    }
+    // The first label of that name in the pre-scan's table, as a jump finds it; -1 for none.
+    int LabelIndex(const char* name) const {
+        for (int i = 0; i < Scan->LabelCount; ++i)
+            if (Equal(Scan->Labels[i].Name, name)) return i;
+        return -1;
+    }
+    // The statement a jump to that label goes on with; -1 for none.
+    int LabelTarget(const char* name) const {
+        const int i = LabelIndex(name);
+        if (i < 0) return -1;
+        const int k = StatementAfter(Scan->Labels[i].Position);
+        return k < 0 ? static_cast<int>(Statements.size()) : k + 1;
     }
     bool Declared(const char* name) const {
-        for (const std::string& v : Variables)
-            if (Equal(v.c_str(), name)) return true;
+        for (int i = 0; i < Scan->VariableCount; ++i)
+            if (Equal(Scan->Variables[i].Name, name)) return true;
         return false;
     }
     bool Operand(const char* token) const;
@@ -152,6 +223,7 @@ bool Linter::Read(std::vector<std::uint8_t>& bytes) {
         const ReadResult r = ReadStatement(buffer, kStatementCapacity, form, stream);
         if (r == ReadResult::EndOfFile) break;
         Statement s;
+        s.After = static_cast<std::int32_t>(std::ftell(stream));
         if (form == ScriptForms::kRecords) {
             s.Line = ++record;
         } else {
@@ -185,6 +257,7 @@ bool Linter::Read(std::vector<std::uint8_t>& bytes) {
         if (s.Command()) {
             StatementTokenizer tokenizer;
             char tokens[kMaxTokens][kTokenCapacity] = {};
+            std::int32_t commas[kMaxTokens] = {};
             for (int i = 0; i <= kMaxTokens; ++i) {
                 const char* token;
                 int comma;
@@ -196,61 +269,85 @@ bool Linter::Read(std::vector<std::uint8_t>& bytes) {
                 }
                 if (n >= kTokenCapacity) Report(s, "a token over 127 bytes: the player cuts it");
                 CopyCut(tokens[i], kTokenCapacity, token, n);
+                commas[i] = comma;
                 s.Tokens.emplace_back(tokens[i]);
                 s.TokenCount = i + 1;
             }
-            s.Code = Scenario::FindCommand(tokens, s.TokenCount).Code;
+            s.Row = &Scenario::FindCommand(tokens, s.TokenCount);
+            s.Code = s.Row->Code;
+            s.Args = s.Row->Locate(tokens, commas, s.TokenCount);
         }
-        Statements.push_back(s);
+        Statements.push_back(std::move(s));
     }
-    std::fclose(stream);
     if (bareLineFeeds > 0) {
         Report(firstBare, "(" + std::to_string(bareLineFeeds) + " lines)",
                "lines end in LF alone: the player needs CR LF and keeps the LF as part of the statement");
     }
+    // The interpreter's own pre-scan over the same bytes.
+    Scan->ScriptFile = stream;
+    Scan->FileMode = form;
+    Scan->PreScan();
+    Scan->ScriptFile = nullptr;
+    std::fclose(stream);
     return true;
 }
 
-// Labels, declarations and menus, wherever they stand (in ignored blocks
-// too), with the player's rule for what the pre-scan looks at: "#" and then
-// ":", "i", "m" or "e" exactly.
-void Linter::PreScan() {
-    bool menuOpen = false;
-    int menuLine = 0, items = 0, condTokens = 0;
-    const Statement* menuStatement = nullptr;
-    for (std::size_t i = 0; i < Statements.size(); ++i) {
-        const Statement& s = Statements[i];
+// What the pre-scan did with the labels and declarations: each is looked up
+// in the tables it built, and one it did not keep says why.
+void Linter::CheckDeclarations() {
+    for (const Statement& s : Statements) {
         if (!s.Command()) continue;
-        const char second = s.Text.size() > 1 ? s.Text[1] : 0;
-        if (second != ':' && second != 'i' && second != 'm' && second != 'e') continue;
         const char* first = s.Token(0);
         if (first[0] == ':') {
             const char* name = first + 1;
-            if (Labels.size() >= static_cast<std::size_t>(Scenario::kLabelCapacity)) {
-                Report(s, "more than 500 labels: the player does not keep this one");
-                continue;
+            int entry = -1, earlier = -1;
+            for (int i = 0; i < Scan->LabelCount && entry < 0; ++i) {
+                if (Scan->Labels[i].Position == s.After) entry = i;
+                else if (earlier < 0 && Equal(Scan->Labels[i].Name, name)) earlier = i;
             }
-            if (std::strlen(name) >= static_cast<std::size_t>(kNameCapacity)) {
-                Report(s, "a label name over 39 characters: the player does not keep it");
-                continue;
-            }
-            if (const Label* earlier = FindLabel(name))
+            if (entry < 0) {
+                if (std::strlen(name) >= static_cast<std::size_t>(kNameCapacity))
+                    Report(s, "a label name over 39 characters: the player does not keep it");
+                else if (Scan->LabelCount >= Scenario::kLabelCapacity)
+                    Report(s, "more than 500 labels: the player does not keep this one");
+                else
+                    Report(s, "the player's pre-scan does not see this label: write \"#:\" and the name");
+            } else if (earlier >= 0) {
+                const int k = StatementAfter(Scan->Labels[earlier].Position);
                 Report(s, "the label \"" + std::string(name) + "\" is defined twice (first at line " +
-                              std::to_string(Statements[static_cast<std::size_t>(earlier->Index) - 1].Line) +
+                              std::to_string(k >= 0 ? Statements[static_cast<std::size_t>(k)].Line : 0) +
                               "); jumps go to the first");
-            Labels.push_back({name, static_cast<int>(i + 1)});
+            }
         } else if (Equal(first, "int")) {
             const char* name = s.Token(1);
             if (!name[0]) Report(s, "a declaration without a name");
-            else if (Variables.size() >= static_cast<std::size_t>(Scenario::kVariableCapacity))
-                Report(s, "more than 500 variables: the player does not declare this one");
+            else if (Declared(name)) continue;
             else if (std::strlen(name) >= static_cast<std::size_t>(kNameCapacity))
                 Report(s, "a variable name over 39 characters: the player does not declare it");
-            else Variables.push_back(name);
-        } else if (Equal(first, "init")) {
-            for (const char* name : SystemFlagNames) Variables.push_back(name);
-            Variables.push_back("systemmode");
-        } else if (Equal(first, "menu")) {
+            else if (s.Text[1] != 'i')
+                Report(s, "the player's pre-scan reads \"#int\" only in lower case: \"" + std::string(name) +
+                              "\" is not declared");
+            else Report(s, "more than 500 variables: the player does not declare this one");
+        }
+    }
+}
+
+// The menus as written, against the records the pre-scan made of them:
+// every "menu", "item", "itemif" and "endmenu" line, wherever it stands.
+void Linter::CheckMenus() {
+    bool menuOpen = false;
+    int menuLine = 0, items = 0;
+    const Statement* menuStatement = nullptr;
+    const ChoiceMenu* record = nullptr;  // the record of the open menu, if the player kept it
+    for (const Statement& s : Statements) {
+        if (s.Code != kMenu && s.Code != kItem && s.Code != kItemIf && s.Code != kEndmenu) continue;
+        const char* first = s.Token(0);
+        if (s.Text[1] < 'a' || s.Text[1] > 'z') {
+            Report(s, "the player's pre-scan reads \"#" + std::string(FormName(*s.Row)) +
+                          "\" only in lower case: this line is not part of a menu");
+            continue;
+        }
+        if (s.Code == kMenu) {
             if (menuOpen)
                 Report(s, "a menu inside the menu of line " + std::to_string(menuLine) +
                               ", which has no endmenu before it");
@@ -258,57 +355,51 @@ void Linter::PreScan() {
             menuLine = s.Line;
             menuStatement = &s;
             items = 0;
-            condTokens = 0;
-            if (MenuNames.size() >= static_cast<std::size_t>(Scenario::kMenuCapacity)) {
-                Report(s, "more than 100 menus: the player does not keep this one");
-            } else {
-                if (std::strlen(s.Token(1)) >= static_cast<std::size_t>(kNameCapacity))
-                    Report(s, "a menu name over 39 characters: the player cuts it");
-                std::string name = s.Token(1);
-                MenuNames.push_back(name.substr(0, kNameCapacity - 1));
+            record = nullptr;
+            const int last = std::min(Scan->MenuCount, Scenario::kMenuCapacity - 1);
+            for (int m = 0; m <= last && !record; ++m)
+                if (Scan->Menus[m].MenuPosition == s.After) record = &Scan->Menus[m];
+            // A record overwritten by a later menu line: that line's finding says why.
+            if (!record) {
+                if (Scan->MenuCount >= Scenario::kMenuCapacity)
+                    Report(s, "more than 100 menus: the player does not keep this one");
+            } else if (std::strlen(s.Arg(0)) > std::strlen(record->MenuName)) {
+                Report(s, "a menu name over 39 characters: the player cuts it");
             }
-        } else if (Equal(first, "item") || Equal(first, "itemif")) {
-            const bool conditional = Equal(first, "itemif");
-            if (!menuOpen) {
-                Report(s, std::string(first) + " outside a menu");
-                continue;
-            }
-            if (!conditional && std::strcmp(s.Token(1), "0") == 0) {
-                if (items > 0) Report(s, "the cancel item (item 0) after other items: it renames the item before it");
-                continue;
-            }
-            if (++items > ChoiceMenu::kItemCount) {
-                Report(s, "more than 10 items in a menu: the player does not keep this one");
-                continue;
-            }
-            int condEnd = s.TokenCount;
-            std::string text;
-            if (!conditional) {
-                text = Unquoted(s.Token(1));
-                if (s.Token(1)[0] != '"') Report(s, "an item without a quoted text");
-            } else if (s.TokenCount > 1 && s.Token(s.TokenCount - 1)[0] == '"') {
-                condEnd = s.TokenCount - 1;
-                text = Unquoted(s.Token(s.TokenCount - 1));
-            }
-            if (text.size() >= static_cast<std::size_t>(ChoiceMenu::kTextCapacity))
-                Report(s, "an item text over 39 bytes: the player cuts it");
-            CheckText(s, text, "item text");
-            if (conditional) {
-                const int n = condEnd > 1 ? condEnd - 1 : 0;
-                if (n == 0) Report(s, "itemif without a condition");
-                bool fits = condTokens + n <= ChoiceMenu::kCondTokenCapacity;
-                for (int k = 1; k < condEnd; ++k)
-                    if (std::strlen(s.Token(k)) >= static_cast<std::size_t>(ChoiceMenu::kCondTokenLength))
-                        fits = false;
-                if (!fits)
-                    Report(s, "the condition does not fit the menu's table (60 tokens of 19 characters): "
-                              "the item is never offered");
-                else condTokens += n;
-            }
-        } else if (Equal(first, "endmenu")) {
+            continue;
+        }
+        if (s.Code == kEndmenu) {
             if (!menuOpen) Report(s, "endmenu without a menu");
             menuOpen = false;
+            continue;
         }
+        const bool conditional = s.Code == kItemIf;
+        if (!menuOpen) {
+            Report(s, std::string(first) + " outside a menu");
+            continue;
+        }
+        if (!conditional && std::strcmp(s.Token(1), "0") == 0) {
+            if (items > 0) Report(s, "the cancel item (item 0) after other items: it renames the item before it");
+            continue;
+        }
+        ++items;
+        int d = 0;
+        if (record)
+            for (int k = 1; k <= ChoiceMenu::kItemCount && !d; ++k)
+                if (record->ItemPosition[k] == s.After) d = k;
+        if (!d) {
+            if (record) Report(s, "more than 10 items in a menu: the player does not keep this one");
+            continue;
+        }
+        const std::string text = Unquoted(s.Arg(conditional ? 1 : 0));
+        if (!conditional && s.Token(1)[0] != '"') Report(s, "an item without a quoted text");
+        if (conditional && s.Args.Given(0) && record->CondCount[d] == 0) {
+            Report(s, "the condition does not fit the menu's table (60 tokens of 19 characters): "
+                      "the item is never offered");
+        } else if (text.size() >= static_cast<std::size_t>(ChoiceMenu::kTextCapacity)) {
+            Report(s, "an item text over 39 bytes: the player cuts it");
+        }
+        CheckText(s, text, "item text");
     }
     if (menuOpen && menuStatement) Report(*menuStatement, "a menu without an endmenu");
 }
@@ -330,18 +421,13 @@ void Linter::CheckText(const Statement& s, const std::string& text, const char* 
     }
 }
 
+
 bool Linter::Operand(const char* t) const {
     if (!t[0] || (t[0] >= '0' && t[0] <= '9')) return true;
     if (std::strchr("!&()*+-/<=>[]|", t[0])) return true;
     if (Equal(t, "and") || Equal(t, "or")) return true;
-    if (Declared(t)) return true;
-    const std::size_t n = std::strlen(t);
-    if (n > 2) {
-        const std::string menu(t, n - 2);
-        for (const std::string& m : MenuNames)
-            if (Equal(m.c_str(), menu.c_str())) return true;
-    }
-    return Equal(t, "cgall");
+    std::int32_t value;
+    return Scan->LookupOperand(t, value);
 }
 
 void Linter::CheckExpression(const Statement& s, int first, int last) {
@@ -380,8 +466,72 @@ void Linter::CheckFile(const Statement& s, const char* folder, const std::string
 
 void Linter::CheckLabel(const Statement& s, const char* verb, const char* name) {
     if (!name[0]) Report(s, std::string(verb) + " without a label");
-    else if (!FindLabel(name))
+    else if (LabelTarget(name) < 0)
         Report(s, std::string(verb) + " to the missing label \"" + name + "\": the player goes on with the next line");
+}
+
+// The arguments of one statement, each by its kind in the form's layout.
+void Linter::CheckArguments(const Statement& s) {
+    const CommandRow& row = *s.Row;
+    const ArgLayout& layout = row.Args;
+    for (int i = 0; i < layout.Count; ++i) {
+        const ArgKind kind = layout.Kinds[i];
+        if (!s.Args.Given(i)) {
+            if (i >= layout.Required) continue;
+            if (kind == ArgKind::Condition) Report(s, FormName(row) + " without a condition");
+            else if (kind == ArgKind::Label) CheckLabel(s, row.Words[0], "");
+            else if (kind == ArgKind::Variable) CheckVariable(s, "", s.Code == kKeySense ? "click" : "region clicked");
+            continue;
+        }
+        const int first = s.Args.First[i], last = s.Args.Last[i];
+        if (layout.Commas) {
+            CheckExpression(s, first, last);
+            continue;
+        }
+        const char* token = s.Token(first);
+        switch (kind) {
+        case ArgKind::Page:
+        case ArgKind::Layer:
+            if (!ArgumentFits(kind, LeadingNumber(token)))
+                Report(s, std::string(kind == ArgKind::Page ? "page " : "layer ") + token +
+                              " is not one of 0 to 7: the player ignores the statement");
+            break;
+        case ArgKind::Effect: {
+            const std::int32_t effect = LeadingNumber(token);
+            if (!ArgumentFits(kind, effect)) Report(s, "no sound effect of that number (0 to 11)");
+            else CheckFile(s, "music", kEffectFiles[effect], kMusicNameLength);
+            break;
+        }
+        case ArgKind::Picture:
+            CheckFile(s, "Graphics", QuotedName(token), kPictureNameLength);
+            break;
+        case ArgKind::Music:
+            CheckFile(s, "music", QuotedName(token), kMusicNameLength);
+            break;
+        case ArgKind::Text: {
+            const std::string text = Unquoted(token);
+            if (text.size() > kTextLineLength)
+                Report(s, "a text of " + std::to_string(text.size()) + " bytes: the player shows the first " +
+                              std::to_string(kTextLineLength));
+            CheckText(s, text.substr(0, kTextLineLength), "story text");
+            break;
+        }
+        case ArgKind::Variable:
+            CheckVariable(s, token, s.Code == kKeySense ? "click" : "region clicked");
+            break;
+        case ArgKind::Label:
+            CheckLabel(s, row.Words[0], token);
+            break;
+        case ArgKind::Jump:
+            if (!Equal(token, "return")) CheckLabel(s, token, last > first ? s.Token(last) : "");
+            break;
+        case ArgKind::Condition:
+            CheckExpression(s, first, last);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void Linter::CheckStatements() {
@@ -409,11 +559,10 @@ void Linter::CheckStatements() {
             continue;
         }
         if (openMenu >= 0) menuBody.push_back(i);
-        switch (s.Code) {
-        case kAssignment: {
+        if (s.Code == kAssignment) {
             const char* first = s.Token(0);
             if (s.TokenCount == 0 || first[0] == ':' || Equal(first, "int") || strncasecmp(first, "mode", 4) == 0)
-                break;
+                continue;
             if (s.TokenCount >= 2 && std::strcmp(s.Token(1), "=") == 0) {
                 CheckVariable(s, first, "assigned value");
                 if (s.TokenCount == 2) Report(s, "an assignment without a value");
@@ -421,39 +570,24 @@ void Linter::CheckStatements() {
             } else {
                 Report(s, "not a statement the player knows: it does nothing");
             }
-            break;
+            continue;
         }
-        case kGoto:
-            CheckLabel(s, "goto", s.Token(1));
-            break;
-        case kGosub:
-            CheckLabel(s, "gosub", s.Token(1));
-            break;
-        case kIf: {
-            int jump = 0;
-            for (int t = 1; t < s.TokenCount && !jump; ++t)
-                if (Equal(s.Token(t), "goto") || Equal(s.Token(t), "gosub") || Equal(s.Token(t), "return")) jump = t;
-            if (jump) {
-                if (jump == 1) Report(s, "if without a condition");
-                CheckExpression(s, 1, jump - 1);
-                if (!Equal(s.Token(jump), "return")) CheckLabel(s, s.Token(jump), s.Token(jump + 1));
-                break;
-            }
-            if (s.TokenCount < 2) Report(s, "if without a condition");
-            CheckExpression(s, 1, s.TokenCount - 1);
+        CheckArguments(s);
+        // The block structure: if levels, menus and their case branches.
+        switch (s.Code) {
+        case kIf:
+            if (s.Args.Given(1)) break;  // a one-line if opens no level
             if (static_cast<int>(ifs.size()) >= kIfLevels)
                 Report(s, "more than 19 nested if blocks: the player does not open this one");
             ifs.push_back(i);
             IfBranches[k].push_back(i + 1);
             break;
-        }
         case kElseif:
         case kElse:
             if (ifs.empty()) {
                 Report(s, std::string(s.Code == kElse ? "else" : "elseif") + " without an if");
                 break;
             }
-            if (s.Code == kElseif) CheckExpression(s, 1, s.TokenCount - 1);
             IfBranches[static_cast<std::size_t>(ifs.back())].push_back(i + 1);
             IfEnd[k] = ifs.back();  // resolved to the endif below
             break;
@@ -465,21 +599,14 @@ void Linter::CheckStatements() {
             IfEnd[static_cast<std::size_t>(ifs.back())] = i;
             ifs.pop_back();
             break;
-        case kCaseIf:
-            CheckExpression(s, 1, s.TokenCount - 1);
-            [[fallthrough]];
         case kCase:
+        case kCaseIf:
         case kDefault:
             if (openCase >= 0) NextCase[static_cast<std::size_t>(openCase)] = i;
             openCase = i;
             break;
-        case kItemIf:
-            if (s.TokenCount > 1) {
-                const int last = s.Token(s.TokenCount - 1)[0] == '"' ? s.TokenCount - 2 : s.TokenCount - 1;
-                CheckExpression(s, 1, last);
-            }
-            [[fallthrough]];
         case kItem:
+        case kItemIf:
             if (openCase >= 0) NextCase[static_cast<std::size_t>(openCase)] = i;
             openCase = -1;
             if (openMenu >= 0) MenuItems[static_cast<std::size_t>(openMenu)].push_back(i + 1);
@@ -499,41 +626,6 @@ void Linter::CheckStatements() {
             openMenu = -1;
             menuBody.clear();
             break;
-        case kKeySense:
-            CheckVariable(s, s.Token(2), "click");
-            break;
-        case kGraphicMap:
-            CheckFile(s, "Graphics", QuotedName(s.Token(2)), kPictureNameLength);
-            CheckVariable(s, s.Token(3), "region clicked");
-            break;
-        case kGraphicDraw:
-            CheckFile(s, "Graphics", QuotedName(s.Token(3)), kPictureNameLength);
-            break;
-        case kGraphicLayer:
-            CheckFile(s, "Graphics", QuotedName(s.Token(4)), kPictureNameLength);
-            break;
-        case kGraphicEffect:
-        case kGraphicPage:
-        case kGraphicCopy2:
-            CheckExpression(s, 2, s.TokenCount - 1);
-            break;
-        case kMusicLoad:
-            CheckFile(s, "music", QuotedName(s.Token(2)), kMusicNameLength);
-            break;
-        case kMusicEffect: {
-            const std::int32_t effect = LeadingNumber(s.Token(2));
-            if (effect < 0 || effect >= kEffectCount) Report(s, "no sound effect of that number (0 to 11)");
-            else CheckFile(s, "music", kEffectFiles[effect], kMusicNameLength);
-            break;
-        }
-        case kPrint: {
-            const std::string text = Unquoted(s.Token(1));
-            if (text.size() > kTextLineLength)
-                Report(s, "a text of " + std::to_string(text.size()) + " bytes: the player shows the first " +
-                              std::to_string(kTextLineLength));
-            CheckText(s, text.substr(0, kTextLineLength), "story text");
-            break;
-        }
         default:
             break;
         }
@@ -577,17 +669,17 @@ bool Linter::ReachesEndWithoutReturn(int start) {
         case kEnd:
         case kRestart:
             break;
-        case kGoto:
-            if (const Label* l = FindLabel(s.Token(1))) follow(l->Index);
-            else follow(i + 1);
+        case kGoto: {
+            const int to = LabelTarget(s.Arg(0));
+            follow(to >= 0 ? to : i + 1);
             break;
+        }
         case kIf: {
-            int jump = 0;
-            for (int t = 1; t < s.TokenCount && !jump; ++t)
-                if (Equal(s.Token(t), "goto") || Equal(s.Token(t), "gosub") || Equal(s.Token(t), "return")) jump = t;
-            if (jump) {
-                if (Equal(s.Token(jump), "goto"))
-                    if (const Label* l = FindLabel(s.Token(jump + 1))) follow(l->Index);
+            if (s.Args.Given(1)) {
+                if (Equal(s.Arg(1), "goto")) {
+                    const int to = LabelTarget(s.Token(s.Args.Last[1]));
+                    if (to >= 0 && s.Args.Last[1] > s.Args.First[1]) follow(to);
+                }
                 follow(i + 1);
                 break;
             }
@@ -635,27 +727,24 @@ void Linter::CheckSubroutines() {
     for (const Statement& s : Statements) {
         if (s.Ignored || s.Code == 0) continue;
         const char* target = nullptr;
-        if (s.Code == kGosub) target = s.Token(1);
-        if (s.Code == kIf)
-            for (int t = 1; t + 1 < s.TokenCount; ++t)
-                if (Equal(s.Token(t), "gosub")) {
-                    target = s.Token(t + 1);
-                    break;
-                }
-        const Label* label = target ? FindLabel(target) : nullptr;
-        if (!label) continue;
+        if (s.Code == kGosub) target = s.Arg(0);
+        if (s.Code == kIf && Equal(s.Arg(1), "gosub") && s.Args.Last[1] > s.Args.First[1])
+            target = s.Token(s.Args.Last[1]);
+        const int label = target ? LabelIndex(target) : -1;
+        if (label < 0) continue;
+        const std::string name = Scan->Labels[label].Name;
         bool done = false;
-        for (const std::string& c : checked) done = done || Equal(c.c_str(), label->Name.c_str());
+        for (const std::string& c : checked) done = done || Equal(c.c_str(), name.c_str());
         if (done) continue;
-        checked.push_back(label->Name);
-        if (ReachesEndWithoutReturn(label->Index))
-            Report(s, "the subroutine \"" + label->Name +
-                          "\" can run to the end of the script without a return");
+        checked.push_back(name);
+        if (ReachesEndWithoutReturn(LabelTarget(target)))
+            Report(s, "the subroutine \"" + name + "\" can run to the end of the script without a return");
     }
 }
 
 void Linter::Check() {
-    PreScan();
+    CheckDeclarations();
+    CheckMenus();
     CheckStatements();
     CheckSubroutines();
 }
