@@ -6,12 +6,12 @@
 //
 // A synopsis names each argument by a word that says its kind: page, dst and
 // src are pages; layer a script layer; sound a sound-effect number;
-// "picture", "map", "music" and "text" quoted names and texts; "item" an
-// item text (or 0); variable, label and name (a menu's); tilt|slide the
-// axis; condition an expression; jump "goto" label, "gosub" label or
-// "return"; any other word is a number, and "-word" a number that may be
-// negated by a "-" token. Commas make a comma list, where every argument is
-// an expression; arguments from "[" on may be left out.
+// "picture", "map", "music", "text" and "caption" quoted names and texts;
+// "item" an item text (or 0); variable, label and name (a menu's);
+// tilt|slide the axis; condition an expression; jump "goto" label, "gosub"
+// label or "return"; the other words are numbers, and "-word" a number that
+// may be negated by a "-" token. Commas make a comma list, where every
+// argument is an expression; arguments from "[" on may be left out.
 #include <strings.h>
 
 #include <cstring>
@@ -26,19 +26,34 @@ struct KindWord {
 };
 
 constexpr KindWord kKindWords[] = {
-    {"page", ArgKind::Page},          {"dst", ArgKind::Page},           {"src", ArgKind::Page},
-    {"layer", ArgKind::Layer},        {"sound", ArgKind::Effect},       {"\"picture\"", ArgKind::Picture},
-    {"\"map\"", ArgKind::Picture},    {"\"music\"", ArgKind::Music},    {"\"text\"", ArgKind::Text},
-    {"\"item\"|0", ArgKind::Item},    {"\"item\"", ArgKind::Item},      {"variable", ArgKind::Variable},
-    {"label", ArgKind::Label},        {"name", ArgKind::Name},          {"tilt|slide", ArgKind::Axis},
-    {"condition", ArgKind::Condition}, {"jump", ArgKind::Jump},
-    {"n", ArgKind::Number},           {"x", ArgKind::Number},           {"y", ArgKind::Number},
-    {"dx", ArgKind::Number},          {"dy", ArgKind::Number},          {"sx", ArgKind::Number},
-    {"sy", ArgKind::Number},          {"w", ArgKind::Number},           {"h", ArgKind::Number},
-    {"l", ArgKind::Number},           {"t", ArgKind::Number},           {"r", ArgKind::Number},
-    {"b", ArgKind::Number},           {"colour", ArgKind::Number},      {"seconds", ArgKind::Number},
-    {"type", ArgKind::Number},        {"mode", ArgKind::Number},        {"-x", ArgKind::Signed},
-    {"-y", ArgKind::Signed},          {"-step", ArgKind::Signed},       {"-level", ArgKind::Signed},
+    {"page", ArgKind::Page},
+    {"dst", ArgKind::Page},
+    {"src", ArgKind::Page},
+    {"layer", ArgKind::Layer},
+    {"sound", ArgKind::Effect},
+    {"\"picture\"", ArgKind::Picture},
+    {"\"map\"", ArgKind::Picture},
+    {"\"music\"", ArgKind::Music},
+    {"\"text\"", ArgKind::Text},
+    {"\"caption\"", ArgKind::Caption},
+    {"\"item\"|0", ArgKind::Item},
+    {"\"item\"", ArgKind::Item},
+    {"variable", ArgKind::Variable},
+    {"label", ArgKind::Label},
+    {"name", ArgKind::Name},
+    {"tilt|slide", ArgKind::Axis},
+    {"condition", ArgKind::Condition},
+    {"jump", ArgKind::Jump},
+    {"-x", ArgKind::Signed},
+    {"-y", ArgKind::Signed},
+    {"-step", ArgKind::Signed},
+    {"-level", ArgKind::Signed},
+    // numbers
+    {"n", ArgKind::Number}, {"x", ArgKind::Number}, {"y", ArgKind::Number}, {"dx", ArgKind::Number},
+    {"dy", ArgKind::Number}, {"sx", ArgKind::Number}, {"sy", ArgKind::Number}, {"w", ArgKind::Number},
+    {"h", ArgKind::Number}, {"l", ArgKind::Number}, {"t", ArgKind::Number}, {"r", ArgKind::Number},
+    {"b", ArgKind::Number}, {"colour", ArgKind::Number}, {"seconds", ArgKind::Number},
+    {"type", ArgKind::Number}, {"mode", ArgKind::Number},
 };
 
 constexpr bool SameWord(const char* word, const char* text, int n) {
@@ -92,7 +107,8 @@ constexpr ArgLayout kNoArguments = Layout("");
 
 const CommandRow Scenario::Commands[] = {
     {{"graphic", "draw"}, kGraphicDraw, &Scenario::GraphicDraw, Layout("page \"picture\"")},  // a picture into a page
-    {{"graphic", "layer", "clear"}, kGraphicLayerClear, &Scenario::GraphicLayerClear, Layout("page")},  // every overlay goes
+    {{"graphic", "layer", "clear"}, kGraphicLayerClear, &Scenario::GraphicLayerClear,
+     Layout("page")},  // every overlay goes
     {{"graphic", "layer", "level"}, kGraphicLayerLevel, &Scenario::GraphicLayerLevel,
      Layout("page layer -level")},  // an overlay's opacity, -1 the picture's own
     {{"graphic", "layer"}, kGraphicLayer, &Scenario::GraphicLayer,
@@ -105,8 +121,8 @@ const CommandRow Scenario::Commands[] = {
     {{"graphic", "copy"}, kGraphicCopy, &Scenario::GraphicCopy, Layout("dst src")},  // a page copied
     {{"graphic", "page"}, kGraphicPage, &Scenario::GraphicPage,
      Layout("page, src, x, y, w, h")},  // page shows a rectangle of src's picture
-    {{"graphic", "print"}, kGraphicPrint, &Scenario::GraphicPrint, Layout("n y x \"text\"")},  // a caption
-    {{"graphic", "printc"}, kGraphicPrintc, &Scenario::GraphicPrintc, Layout("n y \"text\"")},  // a centred caption
+    {{"graphic", "print"}, kGraphicPrint, &Scenario::GraphicPrint, Layout("n y x \"caption\"")},  // a caption
+    {{"graphic", "printc"}, kGraphicPrintc, &Scenario::GraphicPrintc, Layout("n y \"caption\"")},  // a centred caption
     {{"graphic", "copy2"}, kGraphicCopy2, &Scenario::GraphicCopy2,
      Layout("dst, dx, dy, src, sx, sy, w, h")},  // a block copied
     {{"graphic", "map"}, kGraphicMap, &Scenario::GraphicMap, Layout("\"map\" variable")},  // wait for a region
@@ -115,7 +131,7 @@ const CommandRow Scenario::Commands[] = {
     {{"print"}, kPrint, &Scenario::PrintStatement, Layout("\"text\"")},               // a text line
     {{"printcr"}, kPrintcr, &Scenario::PrintcrStatement, kNoArguments},                // a page end
     {{"text", "wait"}, kTextWait, &Scenario::TextWaitStatement, Layout("n")},          // typing delay n x 18 ms
-    {{"text", "lwait"}, kTextLwait, &Scenario::TextLwaitStatement, Layout("n")},       // pause after transitions n x 18 ms
+    {{"text", "lwait"}, kTextLwait, &Scenario::TextLwaitStatement, Layout("n")},       // after transitions n x 18 ms
     {{"text", "frame", "on"}, kTextFrameOn, &Scenario::TextFrameOnStatement, kNoArguments},     // the text display on
     {{"text", "frame", "off"}, kTextFrameOff, &Scenario::TextFrameOffStatement, kNoArguments},  // the text display off
     {{"text", "memo"}, kTextMemo, &Scenario::NoEffect, kNoArguments},                  // no effect

@@ -49,6 +49,7 @@ enum class ArgKind : std::uint8_t {
     Picture,    // a quoted picture name (Graphics), 127 bytes kept
     Music,      // a quoted piece name (music), 15 bytes kept
     Text,       // quoted story text, 127 bytes kept
+    Caption,    // quoted caption text, half-width characters too, 127 bytes kept
     Item,       // quoted item text, 39 bytes kept; or 0, the cancel item
     Variable,   // a declared variable, which the statement sets
     Label,      // a label's name
