@@ -79,8 +79,14 @@ TEST(ScriptReference, ManPagesRenderWithoutWarnings) {
 }
 
 TEST(ScriptReference, RepositoryCopyIsThePageAsRendered) {
-    EXPECT_EQ(ReadFile(SourceDir() + "/docs/kador-script.txt"), Rendered("kador-script.5"))
-        << "run scripts/render-man.sh packaging/kador-script.5 > docs/kador-script.txt";
+    std::istringstream copy(ReadFile(SourceDir() + "/docs/kador-script.txt")), page(Rendered("kador-script.5"));
+    std::string a, b;
+    for (int line = 1; std::getline(page, b); ++line) {
+        ASSERT_TRUE(std::getline(copy, a) && a == b)
+            << "docs/kador-script.txt differs at line " << line << " (\"" << a << "\" instead of \"" << b
+            << "\"): run scripts/render-man.sh packaging/kador-script.5 > docs/kador-script.txt";
+    }
+    EXPECT_FALSE(std::getline(copy, a)) << "docs/kador-script.txt runs on past the page";
 }
 
 // The shell block under the README's heading, run in a scratch folder with
