@@ -40,7 +40,7 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage:\n");
     for (const ToolCommand& c : kCommands)
         if (c.Name) std::fprintf(out, "  kador-tool %s\n", c.Usage);
-    std::fprintf(out, "  kador-tool --help | --version\n");
+    std::fprintf(out, "options: --help (this list on standard output), --version\n");
 }
 
 int Usage() {
