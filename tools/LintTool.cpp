@@ -124,6 +124,14 @@ std::string QuotedName(const char* token) {
     return std::string(text, n);
 }
 
+// What the player shows of a story line: 127 bytes, cut after the last whole
+// character.
+std::string Shows(const std::string& text) {
+    char shown[kRequestTextCapacity];
+    CopyCut(shown, sizeof shown, text.data(), static_cast<int>(text.size()));
+    return shown;
+}
+
 // The form's words as a reader writes them: "graphic layer", "if".
 std::string FormName(const CommandRow& row) {
     std::string name;
@@ -141,12 +149,21 @@ public:
     // the player does; false (with a message) when nothing can be read.
     bool Read(std::vector<std::uint8_t>& bytes);
     void Check();
-    int Findings() const { return FindingCount; }
+    // Writes the findings, sorted by line, one a line.
+    void Print() const;
+    int Findings() const { return static_cast<int>(Found.size()); }
 
 private:
     std::string ScriptName, GameFolder;
     std::vector<Statement> Statements;
-    int FindingCount = 0;
+    struct Finding {
+        int Line;
+        std::string Text;  // UTF-8, control characters escaped
+    };
+    std::vector<Finding> Found;
+    // The line ends make the rest of the script unreadable to the player:
+    // that one finding says so, and nothing else is checked.
+    bool Unreadable = false;
     // The interpreter whose pre-scan built the labels, variables and menus.
     ScanHost Host;
     std::unique_ptr<Scenario> Scan;
@@ -165,6 +182,7 @@ private:
     void CheckStatements();
     void CheckArguments(const Statement& s);
     void CheckText(const Statement& s, const std::string& text, const char* what);
+    void CheckStoryLine(const Statement& s, const std::string& text, int* pageLines);
     void CheckExpression(const Statement& s, int first, int last);
     void CheckVariable(const Statement& s, const char* name, const char* role);
     void CheckFile(const Statement& s, const char* folder, const std::string& name, std::size_t capacity);
@@ -199,9 +217,31 @@ private:
     bool Operand(const char* token) const;
 };
 
+// Shift_JIS text as UTF-8 for a terminal: control characters (which no
+// Shift_JIS character contains) are written as \xNN.
+std::string Shown(const std::string& sjis) {
+    std::string escaped;
+    for (char ch : sjis) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            escaped += hex;
+        } else {
+            escaped += ch;
+        }
+    }
+    return SjisToUtf8(escaped);
+}
+
 void Linter::Report(int line, const std::string& written, const std::string& what) {
-    ++FindingCount;
-    std::printf("%s:%d: %s: %s\n", ScriptName.c_str(), line, SjisToUtf8(what).c_str(), SjisToUtf8(written).c_str());
+    Found.push_back({line, ScriptName + ":" + std::to_string(line) + ": " + Shown(what) + ": " + Shown(written)});
+}
+
+void Linter::Print() const {
+    std::vector<Finding> sorted = Found;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+    for (const Finding& f : sorted) std::printf("%s\n", f.Text.c_str());
 }
 
 bool Linter::Read(std::vector<std::uint8_t>& bytes) {
@@ -212,8 +252,19 @@ bool Linter::Read(std::vector<std::uint8_t>& bytes) {
     std::fseek(stream, form == ScriptForms::kRecords ? 2 : 0, SEEK_SET);
     // Line numbers of the text forms: the newlines before a statement.
     std::vector<long> lineStarts{0};
-    for (std::size_t i = 0; i < bytes.size(); ++i)
+    int loneReturns = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\n') lineStarts.push_back(static_cast<long>(i + 1));
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) ++loneReturns;
+    }
+    if (form != ScriptForms::kRecords && lineStarts.size() == 1 && loneReturns > 0) {
+        // Lines ending in CR alone: the player reads runs of 1023 bytes.
+        Report(1, "(" + std::to_string(loneReturns) + " lines)",
+               "lines end in CR alone: the player needs CR LF and reads the script as a few long statements");
+        Unreadable = true;
+        std::fclose(stream);
+        return true;
+    }
     bool ignoring = false;
     int record = 0;
     int bareLineFeeds = 0, firstBare = 0;
@@ -282,6 +333,11 @@ bool Linter::Read(std::vector<std::uint8_t>& bytes) {
     if (bareLineFeeds > 0) {
         Report(firstBare, "(" + std::to_string(bareLineFeeds) + " lines)",
                "lines end in LF alone: the player needs CR LF and keeps the LF as part of the statement");
+        // Every line so: that is the one finding.
+        if (bareLineFeeds + 1 >= static_cast<int>(Statements.size())) {
+            Found.erase(Found.begin(), Found.end() - 1);
+            Unreadable = true;
+        }
     }
     // The interpreter's own pre-scan over the same bytes.
     Scan->ScriptFile = stream;
@@ -408,8 +464,8 @@ void Linter::CheckText(const Statement& s, const std::string& text, const char* 
     std::size_t i = text.compare(0, 2, "$$") == 0 ? 2 : 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(c) && i + 1 < text.size()) {
-            i += 2;
+        if (IsLeadByte(c)) {
+            i += 2;  // a lead byte at the very end shows nothing
             continue;
         }
         char shown[8];
@@ -513,7 +569,6 @@ void Linter::CheckArguments(const Statement& s) {
             if (text.size() > kTextLineLength)
                 Report(s, "a text of " + std::to_string(text.size()) + " bytes: the player shows the first " +
                               std::to_string(kTextLineLength));
-            CheckText(s, text.substr(0, kTextLineLength), "story text");
             break;
         }
         case ArgKind::Variable:
@@ -534,6 +589,22 @@ void Linter::CheckArguments(const Statement& s) {
     }
 }
 
+// Statements that leave the message window's page as it is, so the lines
+// before and after them are one run: anything else (a page end, a clear, a
+// jump, a label, a branch, a menu) ends the run, which keeps the count of
+// lines a page holds free of guesses about the way the story took.
+bool KeepsPage(int code) {
+    switch (code) {
+    case kGraphicDraw: case kGraphicLayer: case kGraphicLayerClear: case kGraphicLayerLevel:
+    case kGraphicEffect: case kGraphicCls: case kGraphicScroll: case kGraphicCopy: case kGraphicPage:
+    case kGraphicCopy2: case kMusicLoad: case kMusicOn: case kMusicOff: case kMusicEffect: case kPause:
+    case kTextWait: case kTextLwait: case kTextMemo: case kExec: case kMacro: case kEndm:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Linter::CheckStatements() {
     const std::size_t n = Statements.size();
     IfEnd.assign(n, -1);
@@ -545,18 +616,29 @@ void Linter::CheckStatements() {
     int openMenu = -1;           // the "menu" line of the open menu
     std::vector<int> menuBody;   // statements of the open menu
     int openCase = -1;           // the last case marker of the open menu
+    int pageLines = 0;           // story lines since the last page end, in a straight run
+    bool unreached = false;      // after an END, goto or return, up to the next place a jump may land
     for (std::size_t k = 0; k < n; ++k) {
         const Statement& s = Statements[k];
         const int i = static_cast<int>(k);
         if (s.Ignored) continue;
         if (!s.Command()) {
-            if (s.Text[0] == '%') continue;  // a page end
-            if (s.Text == "$") continue;     // clears the message window
+            if (s.Text[0] == '%' || s.Text == "$") {  // a page end; the window cleared
+                pageLines = 0;
+                continue;
+            }
             if (s.Text.size() > kTextLineLength)
                 Report(s, "a text line of " + std::to_string(s.Text.size()) + " bytes: the player shows the first " +
                               std::to_string(kTextLineLength));
-            CheckText(s, s.Text.substr(0, kTextLineLength), "story text");
+            CheckStoryLine(s, Shows(s.Text), unreached ? nullptr : &pageLines);
             continue;
+        }
+        if (s.Code == kPrint) {
+            CheckStoryLine(s, Shows(Unquoted(s.Arg(0))), unreached ? nullptr : &pageLines);
+        } else if (!KeepsPage(s.Code) && !(s.Code == kAssignment && s.Token(0)[0] != ':')) {
+            pageLines = 0;
+            unreached = s.Code == kEnd || s.Code == kRestart || s.Code == kGoto || s.Code == kReturn ||
+                        s.Code == kBreakMenu;
         }
         if (openMenu >= 0) menuBody.push_back(i);
         if (s.Code == kAssignment) {
@@ -636,6 +718,28 @@ void Linter::CheckStatements() {
         if (Statements[k].Code != kElse && Statements[k].Code != kElseif) continue;
         if (IfEnd[k] >= 0) IfEnd[k] = IfEnd[static_cast<std::size_t>(IfEnd[k])];
     }
+}
+
+// A line of story text (shown as the player shows it): its characters, its
+// width in the window and its place on the page (pageLines: the lines of
+// the page before it; null where no path is known to reach it).
+void Linter::CheckStoryLine(const Statement& s, const std::string& text, int* pageLines) {
+    CheckText(s, text, "story text");
+    if (pageLines && ++*pageLines == 5)
+        Report(s, "a fifth line before a page end: the window clears and types it on its first line without a "
+                  "wait, so the four before it are gone before they are read (a page holds four lines; "
+                  "put a \"%\" line before this one)");
+    // Cells of 20 pixels from x = 8 in a window 620 wide; "$$" centres the line.
+    const bool centred = text.compare(0, 2, "$$") == 0;
+    int characters = 0;
+    for (std::size_t i = centred ? 2 : 0; i < text.size(); ++characters)
+        i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2u : 1u;
+    const int first = centred ? (37 - static_cast<int>(text.size()) / 2) / 2 : 0;
+    const int left = 8 + 20 * first, right = 8 + 20 * (first + characters);
+    if (left < 0 || right > 620)
+        Report(s, std::string(centred ? "a centred line of " : "a line of ") + std::to_string(characters) +
+                      " characters is wider than the message window, which cuts it off (" +
+                      (centred ? "25" : "30") + " fit)");
 }
 
 // Whether some path from statement start (the first statement of a
@@ -743,6 +847,7 @@ void Linter::CheckSubroutines() {
 }
 
 void Linter::Check() {
+    if (Unreadable) return;
     CheckDeclarations();
     CheckMenus();
     CheckStatements();
@@ -800,6 +905,7 @@ int RunLint(int argc, char** argv) {
         return 2;
     }
     linter.Check();
+    linter.Print();
     if (linter.Findings() > 0) {
         std::fprintf(stderr, "%s: %d finding%s\n", script.c_str(), linter.Findings(), linter.Findings() == 1 ? "" : "s");
         return 1;
