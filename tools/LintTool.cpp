@@ -18,16 +18,19 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "graphics/PictureFormat.h"
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
 #include "interp/Reader.h"
 #include "interp/Scenario.h"
 #include "interp/ScriptForms.h"
+#include "platform/Bitmap.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/Sjis.h"
@@ -38,8 +41,10 @@ namespace {
 // Expression tokens are copied into 32-byte fields by the evaluator.
 constexpr std::size_t kExpressionTokenLength = 31;
 constexpr std::size_t kTextLineLength = kRequestTextCapacity - 1;
-constexpr std::size_t kPictureNameLength = 127;  // the picture file member
-constexpr std::size_t kMusicNameLength = 15;     // the music name member
+constexpr std::size_t kPictureNameLength = 127;  // the picture file member (click maps)
+constexpr std::size_t kLayerNameLength = 13;     // a page's layer list keeps 13 characters
+constexpr std::size_t kMusicNameLength = 13;     // the current music name holds 13 bytes
+constexpr int kShownChoices = 8;                 // the message window's choice cells
 constexpr int kIfLevels = Scenario::kIfCapacity - 1;
 
 // A host for an interpreter that only pre-scans: it is never asked anything.
@@ -179,13 +184,25 @@ private:
     void Report(const Statement& s, const std::string& what) { Report(s.Line, s.Written, what); }
     void CheckDeclarations();
     void CheckMenus();
+    void CheckMenuItems(const Statement& menu, const ChoiceMenu& record);
     void CheckStatements();
     void CheckArguments(const Statement& s);
     void CheckText(const Statement& s, const std::string& text, const char* what);
     void CheckStoryLine(const Statement& s, const std::string& text, int* pageLines);
     void CheckExpression(const Statement& s, int first, int last);
     void CheckVariable(const Statement& s, const char* name, const char* role);
-    void CheckFile(const Statement& s, const char* folder, const std::string& name, std::size_t capacity);
+    // What a named file is for: its name's limit and what its content must be.
+    enum class FileUse { Sound, Music, Overlay, Background, ClickMap };
+    void CheckFile(const Statement& s, FileUse use, const std::string& name);
+    void CheckPicture(const Statement& s, FileUse use, const std::string& name, const std::string& path);
+    struct PictureFacts {
+        bool Picture = false;  // a picture the player draws
+        bool ClickMap = false; // a 4-bit BMP the click wait reads
+        bool Png = false;
+        int Width = 0, Height = 0;
+    };
+    std::map<std::string, PictureFacts> Pictures;  // by path: each file read once
+    std::vector<bool> ScrollSources = std::vector<bool>(8, false);  // pages a scroll moves
     void CheckLabel(const Statement& s, const char* verb, const char* name);
     void CheckSubroutines();
     bool ReachesEndWithoutReturn(int start);
@@ -388,6 +405,24 @@ void Linter::CheckDeclarations() {
     }
 }
 
+// What the reader can pick from a complete menu: the message window shows 8
+// items at most, and a menu without an item (and no cancel item) waits for
+// ever.
+void Linter::CheckMenuItems(const Statement& menu, const ChoiceMenu& record) {
+    int texts = 0, automatic = 0;
+    for (int d = 1; d <= ChoiceMenu::kItemCount; ++d) {
+        if (record.ItemPosition[d] == 0) continue;
+        if (record.ItemText[d][0]) ++texts;
+        else if (record.CondCount[d] > 0) ++automatic;
+    }
+    if (texts > kShownChoices)
+        Report(menu, "a menu of " + std::to_string(texts) +
+                         " items: the message window shows 8 at most, so the items offered after the 8th are never "
+                         "seen (split the menu, or give some items conditions)");
+    if (texts == 0 && automatic == 0 && !record.ItemText[0][0])
+        Report(menu, "a menu without items: the player waits for a pick the reader cannot make (add an item)");
+}
+
 // The menus as written, against the records the pre-scan made of them:
 // every "menu", "item", "itemif" and "endmenu" line, wherever it stands.
 void Linter::CheckMenus() {
@@ -426,6 +461,7 @@ void Linter::CheckMenus() {
         }
         if (s.Code == kEndmenu) {
             if (!menuOpen) Report(s, "endmenu without a menu");
+            else if (record && menuStatement) CheckMenuItems(*menuStatement, *record);
             menuOpen = false;
             continue;
         }
@@ -503,21 +539,101 @@ void Linter::CheckVariable(const Statement& s, const char* name, const char* rol
         Report(s, "\"" + std::string(name) + "\" is not a declared variable: the " + role + " is lost");
 }
 
-void Linter::CheckFile(const Statement& s, const char* folder, const std::string& name, std::size_t capacity) {
+// Bytes ≥ 0x80 that do not make Shift_JIS characters.
+bool ValidSjis(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;  // ASCII, half-width katakana
+        if (!IsLeadByte(c) || i + 1 >= name.size()) return false;
+        const unsigned char t = static_cast<unsigned char>(name[++i]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+    }
+    return true;
+}
+
+void Linter::CheckFile(const Statement& s, FileUse use, const std::string& name) {
+    const bool picture = use == FileUse::Overlay || use == FileUse::Background || use == FileUse::ClickMap;
+    const char* folder = picture ? "Graphics" : "music";
     if (name.empty()) {
         Report(s, "no file name");
         return;
     }
-    if (name.size() > capacity) {
-        Report(s, "the name is over " + std::to_string(capacity) + " bytes: the player cuts it");
+    if (use == FileUse::Overlay || use == FileUse::Background) {
+        if (name.size() > kLayerNameLength) {
+            Report(s, "the name is over 13 bytes: a page keeps only \"" + name.substr(0, kLayerNameLength) +
+                          "\" of it and finds no picture when it is built again (shorten the file's name)");
+            return;
+        }
+    } else if (name.size() > (use == FileUse::ClickMap ? kPictureNameLength : kMusicNameLength)) {
+        Report(s, "the name is over " + std::to_string(use == FileUse::ClickMap ? kPictureNameLength : kMusicNameLength) +
+                      " bytes: the player cuts it");
         return;
     }
     if (!StaysInFolder(name.c_str())) {
         Report(s, "\"" + name + "\" leaves the " + folder + " folder: the player finds no file");
         return;
     }
+    if (!ValidSjis(name)) {
+        Report(s, "the name holds bytes that are not Shift_JIS: the player matches names byte for byte and finds "
+                  "no file (write the script in Shift_JIS, or pack a UTF-8 source with --utf8)");
+        return;
+    }
     const std::string path = GameFolder + folder + "/" + name;
-    if (!FileExists(path.c_str())) Report(s, "no file \"" + name + "\" in " + GameFolder + folder + "/");
+    if (!FileExists(path.c_str())) {
+        std::string what = "no file \"" + name + "\" in " + GameFolder + folder + "/";
+        const std::string utf8 = GameFolder + folder + "/" + SjisToUtf8(name);
+        if (utf8 != path && FileExists(utf8.c_str()))
+            what += " (the file is named in UTF-8; the player looks for the Shift_JIS bytes, so rename it)";
+        Report(s, what);
+        return;
+    }
+    if (picture) CheckPicture(s, use, name, path);
+}
+
+// The picture's content: one the player reads, and for a background the
+// size of the screen.
+void Linter::CheckPicture(const Statement& s, FileUse use, const std::string& name, const std::string& path) {
+    auto found = Pictures.find(path);
+    if (found == Pictures.end()) {
+        PictureFacts facts;
+        std::vector<std::uint8_t> bytes;
+        std::FILE* f = OpenFile(path.c_str(), "rb");
+        if (f) {
+            std::fclose(f);
+            ReadWholeFile(ResolvePath(path.c_str()).c_str(), bytes, PictureMaxFileSize);
+        }
+        facts.Png = bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0;
+        RgbaImage image;
+        if (!bytes.empty() && DecodePicture(bytes, image)) {
+            facts.Picture = true;
+            facts.Width = image.Width;
+            facts.Height = image.Height;
+        }
+        TBitmap map;
+        facts.ClickMap = !bytes.empty() && map.LoadBmp(bytes.data(), bytes.size()) && map.PixelFormat() == TPixelFormat::pf4bit;
+        found = Pictures.emplace(path, facts).first;
+    }
+    const PictureFacts& facts = found->second;
+    if (use == FileUse::ClickMap) {
+        if (!facts.ClickMap)
+            Report(s, "\"" + name + "\" is not a 4-bit (16-colour) Windows BMP, the only click map the player reads: "
+                      "save it as one (each colour index 1 to 15 a region, 0 none)");
+        return;
+    }
+    if (!facts.Picture) {
+        Report(s, "\"" + name + "\" is not a picture the player reads (its own format or a Windows BMP)" +
+                      std::string(facts.Png ? ": convert it with \"kador-tool encode IN.png Graphics/NAME.gsa\""
+                                            : ": encode it from a PNG with \"kador-tool encode\""));
+        return;
+    }
+    if (use != FileUse::Background || (facts.Width == 640 && facts.Height == 480)) return;
+    const bool smaller = facts.Width <= 640 && facts.Height <= 480;
+    const std::int32_t page = s.Args.Given(0) ? LeadingNumber(s.Arg(0)) : 0;
+    // A picture larger than the screen is what a scroll moves through.
+    if (!smaller && page >= 0 && page < 8 && ScrollSources[static_cast<std::size_t>(page)]) return;
+    Report(s, "a background of " + std::to_string(facts.Width) + " x " + std::to_string(facts.Height) +
+                  ": the screen is 640 x 480, so " +
+                  (smaller ? "part of the page keeps what it showed before" : "the page shows only its top-left part"));
 }
 
 void Linter::CheckLabel(const Statement& s, const char* verb, const char* name) {
@@ -555,14 +671,18 @@ void Linter::CheckArguments(const Statement& s) {
         case ArgKind::Effect: {
             const std::int32_t effect = LeadingNumber(token);
             if (!ArgumentFits(kind, effect)) Report(s, "no sound effect of that number (0 to 11)");
-            else CheckFile(s, "music", kEffectFiles[effect], kMusicNameLength);
+            else CheckFile(s, FileUse::Sound, kEffectFiles[effect]);
             break;
         }
         case ArgKind::Picture:
-            CheckFile(s, "Graphics", QuotedName(token), kPictureNameLength);
+            CheckFile(s,
+                      s.Code == kGraphicMap    ? FileUse::ClickMap
+                      : s.Code == kGraphicDraw ? FileUse::Background
+                                               : FileUse::Overlay,
+                      QuotedName(token));
             break;
         case ArgKind::Music:
-            CheckFile(s, "music", QuotedName(token), kMusicNameLength);
+            CheckFile(s, FileUse::Music, QuotedName(token));
             break;
         case ArgKind::Text: {
             const std::string text = Unquoted(token);
@@ -607,6 +727,11 @@ bool KeepsPage(int code) {
 
 void Linter::CheckStatements() {
     const std::size_t n = Statements.size();
+    for (const Statement& s : Statements) {
+        if (s.Code != kGraphicScroll || !s.Args.Given(1)) continue;
+        const std::int32_t src = LeadingNumber(s.Arg(1));
+        if (src >= 0 && src < 8) ScrollSources[static_cast<std::size_t>(src)] = true;
+    }
     IfEnd.assign(n, -1);
     IfBranches.assign(n, {});
     MenuEnd.assign(n, -1);

@@ -16,6 +16,36 @@ using testsupport::WriteFile;
 
 namespace {
 
+void PutLE(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// An uncompressed Windows BMP of the given size and depth (24, or 4 with a
+// 16-colour palette), all pixels 0.
+std::string Bmp(int width, int height, int bits) {
+    const std::uint32_t stride = ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bits) + 31) / 32) * 4;
+    const std::uint32_t palette = bits == 4 ? 64 : 0;
+    const std::uint32_t offset = 54 + palette, size = offset + stride * static_cast<std::uint32_t>(height);
+    std::string b = "BM";
+    PutLE(b, size, 4);
+    PutLE(b, 0, 4);
+    PutLE(b, offset, 4);
+    PutLE(b, 40, 4);
+    PutLE(b, static_cast<std::uint32_t>(width), 4);
+    PutLE(b, static_cast<std::uint32_t>(height), 4);
+    PutLE(b, 1, 2);
+    PutLE(b, static_cast<std::uint32_t>(bits), 2);
+    PutLE(b, 0, 4);
+    PutLE(b, stride * static_cast<std::uint32_t>(height), 4);
+    PutLE(b, 2835, 4);
+    PutLE(b, 2835, 4);
+    PutLE(b, bits == 4 ? 16 : 0, 4);
+    PutLE(b, 0, 4);
+    b.append(palette, '\0');
+    b.append(stride * static_cast<std::uint32_t>(height), '\0');
+    return b;
+}
+
 // A game folder holding a picture, a click map, a piece and one sound effect,
 // under names whose letter case differs from the scripts'.
 class LintTest : public ::testing::Test {
@@ -23,8 +53,8 @@ protected:
     void SetUp() override {
         ::mkdir((Game / "Graphics").c_str(), 0700);
         ::mkdir((Game / "music").c_str(), 0700);
-        WriteFile(Game / "Graphics/BG.GSA", "picture");
-        WriteFile(Game / "Graphics/Map.bmp", "map");
+        WriteFile(Game / "Graphics/BG.GSA", Bmp(640, 480, 24));
+        WriteFile(Game / "Graphics/Map.bmp", Bmp(640, 480, 4));
         WriteFile(Game / "music/Theme.MID", "piece");
         WriteFile(Game / "music/CLICK2.wav", "effect");
     }
