@@ -137,6 +137,11 @@ std::string Shows(const std::string& text) {
     return shown;
 }
 
+// A number or a name: a token that is no operator.
+bool IsValueToken(const char* t) {
+    return t[0] && !std::strchr("!&()*+-/<=>[]|", t[0]) && strcasecmp(t, "and") != 0 && strcasecmp(t, "or") != 0;
+}
+
 // The form's words as a reader writes them: "graphic layer", "if".
 std::string FormName(const CommandRow& row) {
     std::string name;
@@ -206,6 +211,8 @@ private:
     void CheckLabel(const Statement& s, const char* verb, const char* name);
     void CheckSubroutines();
     bool ReachesEndWithoutReturn(int start);
+    void Successors(int i, std::vector<int>& next) const;
+    void CheckStoryPaths();
 
     // The statement index after which the pre-scan recorded position, or -1.
     int StatementAfter(std::int32_t position) const {
@@ -658,6 +665,16 @@ void Linter::CheckArguments(const Statement& s) {
         const int first = s.Args.First[i], last = s.Args.Last[i];
         if (layout.Commas) {
             CheckExpression(s, first, last);
+            // Two operands in a row: the comma between them is missing.
+            for (int t = first; t < last; ++t) {
+                if (!IsValueToken(s.Token(t)) || !IsValueToken(s.Token(t + 1))) continue;
+                std::string joined;
+                for (int u = first; u <= last; ++u) joined += (u > first ? " " : "") + std::string(s.Token(u));
+                Report(s, "a comma missing after \"" + std::string(s.Token(t)) + "\": the player reads \"" + joined +
+                              "\" as one expression and the arguments after it as 0 (" + FormName(row) + " takes " +
+                              layout.Synopsis + ")");
+                break;
+            }
             continue;
         }
         const char* token = s.Token(first);
@@ -867,88 +884,148 @@ void Linter::CheckStoryLine(const Statement& s, const std::string& text, int* pa
                       (centred ? "25" : "30") + " fit)");
 }
 
+// Where the player can go on after statement i (n: past the end of the
+// script). The walk follows what the player does: a goto jumps, an if block
+// runs one of its branches, a one-line if may jump or not, a gosub comes
+// back after its line, a menu runs one of its items and the next item line
+// shows it again, a case branch is taken or skipped, the title menu goes on
+// or jumps to its two labels, END and restart end the game, and a return
+// ends the path.
+void Linter::Successors(int i, std::vector<int>& next) const {
+    const int n = static_cast<int>(Statements.size());
+    auto follow = [&](int to) { next.push_back(to < 0 ? n : to); };
+    const std::size_t k = static_cast<std::size_t>(i);
+    const Statement& s = Statements[k];
+    if (s.Ignored || !s.Command()) {
+        follow(i + 1);
+        return;
+    }
+    switch (s.Code) {
+    case kReturn:
+    case kEnd:
+    case kRestart:
+        break;
+    case kGoto: {
+        const int to = LabelTarget(s.Arg(0));
+        follow(to >= 0 ? to : i + 1);
+        break;
+    }
+    case kStartmenu:
+        for (const char* label : {"STAFFROOM", "SCENES"})
+            if (const int to = LabelTarget(label); to >= 0) follow(to);
+        follow(i + 1);
+        break;
+    case kIf: {
+        if (s.Args.Given(1)) {
+            if (Equal(s.Arg(1), "goto")) {
+                const int to = LabelTarget(s.Token(s.Args.Last[1]));
+                if (to >= 0 && s.Args.Last[1] > s.Args.First[1]) follow(to);
+            }
+            follow(i + 1);
+            break;
+        }
+        for (int b : IfBranches[k]) follow(b);
+        // Without an else the block may run no branch at all.
+        bool hasElse = false;
+        for (int b : IfBranches[k])
+            if (b - 1 > i && Statements[static_cast<std::size_t>(b - 1)].Code == kElse) hasElse = true;
+        if (!hasElse) follow(IfEnd[k] < 0 ? n : IfEnd[k] + 1);
+        break;
+    }
+    case kElse:
+    case kElseif:
+        // The end of a branch that ran: on after the block.
+        follow(IfEnd[k] < 0 ? n : IfEnd[k] + 1);
+        break;
+    case kMenu:
+        for (int item : MenuItems[k]) follow(item);
+        if (MenuItems[k].empty()) follow(i + 1);
+        break;
+    case kItem:
+    case kItemIf:
+        // The menu is shown again: its items are walked from the menu line.
+        if (MenuEnd[k] < 0) follow(i + 1);
+        break;
+    case kBreakMenu:
+        follow(MenuEnd[k] < 0 ? i + 1 : MenuEnd[k] + 1);
+        break;
+    case kCase:
+    case kCaseIf:
+    case kDefault:
+        follow(i + 1);
+        if (s.Code != kDefault && NextCase[k] >= 0) follow(NextCase[k]);
+        break;
+    default:
+        follow(i + 1);
+        break;
+    }
+}
+
 // Whether some path from statement start (the first statement of a
-// subroutine) reaches the end of the script without a return. The walk
-// follows what the player does: a goto jumps, an if block runs one of its
-// branches, a one-line if may jump or not, a menu runs one of its items and
-// the next item line shows it again, a case branch is taken or skipped, END
-// and restart end the game, and a return ends the path.
+// subroutine) reaches the end of the script without a return.
 bool Linter::ReachesEndWithoutReturn(int start) {
     const int n = static_cast<int>(Statements.size());
     std::vector<bool> seen(Statements.size(), false);
     std::vector<int> work{start};
-    auto follow = [&](int to) {
-        if (to < 0) to = n;
-        work.push_back(to);
-    };
     while (!work.empty()) {
         const int i = work.back();
         work.pop_back();
         if (i >= n) return true;
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (seen[k]) continue;
-        seen[k] = true;
-        const Statement& s = Statements[k];
-        if (s.Ignored || !s.Command()) {
-            follow(i + 1);
-            continue;
-        }
-        switch (s.Code) {
-        case kReturn:
-        case kEnd:
-        case kRestart:
-            break;
-        case kGoto: {
-            const int to = LabelTarget(s.Arg(0));
-            follow(to >= 0 ? to : i + 1);
-            break;
-        }
-        case kIf: {
-            if (s.Args.Given(1)) {
-                if (Equal(s.Arg(1), "goto")) {
-                    const int to = LabelTarget(s.Token(s.Args.Last[1]));
-                    if (to >= 0 && s.Args.Last[1] > s.Args.First[1]) follow(to);
-                }
-                follow(i + 1);
-                break;
-            }
-            for (int b : IfBranches[k]) follow(b);
-            // Without an else the block may run no branch at all.
-            bool hasElse = false;
-            for (int b : IfBranches[k])
-                if (b - 1 > i && Statements[static_cast<std::size_t>(b - 1)].Code == kElse) hasElse = true;
-            if (!hasElse) follow(IfEnd[k] < 0 ? n : IfEnd[k] + 1);
-            break;
-        }
-        case kElse:
-        case kElseif:
-            // The end of a branch that ran: on after the block.
-            follow(IfEnd[k] < 0 ? n : IfEnd[k] + 1);
-            break;
-        case kMenu:
-            for (int item : MenuItems[k]) follow(item);
-            if (MenuItems[k].empty()) follow(i + 1);
-            break;
-        case kItem:
-        case kItemIf:
-            // The menu is shown again: its items are walked from the menu line.
-            if (MenuEnd[k] < 0) follow(i + 1);
-            break;
-        case kBreakMenu:
-            follow(MenuEnd[k] < 0 ? i + 1 : MenuEnd[k] + 1);
-            break;
-        case kCase:
-        case kCaseIf:
-        case kDefault:
-            follow(i + 1);
-            if (s.Code != kDefault && NextCase[k] >= 0) follow(NextCase[k]);
-            break;
-        default:
-            follow(i + 1);
-            break;
-        }
+        if (seen[static_cast<std::size_t>(i)]) continue;
+        seen[static_cast<std::size_t>(i)] = true;
+        Successors(i, work);
     }
     return false;
+}
+
+// The story as it runs from its first statement, calls left out (each comes
+// back after its gosub): a return on its way is one without a gosub, where
+// the story has run on (or jumped) into a subroutine; and story text that
+// every path reaching it shows with the message window off is never seen.
+void Linter::CheckStoryPaths() {
+    const std::size_t n = Statements.size();
+    if (n == 0) return;
+    // The message window at each statement: bit 0 reached with it off, bit 1 on.
+    std::vector<std::uint8_t> window(n, 0);
+    std::vector<std::pair<int, std::uint8_t>> work{{0, 1}};
+    std::vector<int> next;
+    while (!work.empty()) {
+        const auto [i, state] = work.back();
+        work.pop_back();
+        if (i >= static_cast<int>(n)) continue;
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (window[k] & state) continue;
+        window[k] |= state;
+        const Statement& s = Statements[k];
+        std::uint8_t after = state;
+        if (!s.Ignored && s.Code == kTextFrameOn) after = 2;
+        else if (!s.Ignored && s.Code == kTextFrameOff) after = 1;
+        // What a subroutine or the title menu leaves is not followed: either.
+        else if (!s.Ignored && (s.Code == kGosub || s.Code == kStartmenu || (s.Code == kIf && Equal(s.Arg(1), "gosub"))))
+            after = 3;
+        next.clear();
+        Successors(i, next);
+        for (int to : next)
+            for (std::uint8_t bit = 1; bit <= 2; bit <<= 1)
+                if (after & bit) work.push_back({to, bit});
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const Statement& s = Statements[k];
+        if (s.Ignored || window[k] == 0) continue;
+        if (s.Code == kReturn) {
+            std::string into;
+            for (std::size_t b = k; b-- > 0 && into.empty();)
+                if (Statements[b].Command() && Statements[b].Token(0)[0] == ':') into = Statements[b].Token(0) + 1;
+            Report(s, "the story reaches this return without a gosub" +
+                          (into.empty() ? std::string() : " (it runs on into \"" + into + "\")") +
+                          ": the player ignores it and reads on (end the story before the subroutine's label, "
+                          "with END or a goto)");
+        }
+        const bool text = !s.Command() ? s.Text[0] != '%' && s.Text != "$" && !s.Text.empty() : s.Code == kPrint;
+        if (text && window[k] == 1)
+            Report(s, "story text while the message window is off: the reader never sees it (\"#text frame on\" "
+                      "before it)");
+    }
 }
 
 void Linter::CheckSubroutines() {
@@ -977,6 +1054,7 @@ void Linter::Check() {
     CheckMenus();
     CheckStatements();
     CheckSubroutines();
+    CheckStoryPaths();
 }
 
 }  // namespace

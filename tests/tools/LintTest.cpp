@@ -240,7 +240,7 @@ TEST_F(LintTest, EachFaultIsReportedAtItsLine) {
 }
 
 TEST_F(LintTest, FindingNamesTheStatementAsWrittenInEveryForm) {
-    const std::vector<std::string> lines = {"#cls", "  #  goto   nowhere   ; 行き先なし", "ここでAです。"};
+    const std::vector<std::string> lines = {"#text frame on", "  #  goto   nowhere   ; 行き先なし", "ここでAです。"};
     for (int form : {0, 1, 2}) {
         const RunResult r = Lint(lines, form);
         EXPECT_EQ(r.ExitCode, 1) << form;
