@@ -413,19 +413,23 @@ void Linter::CheckDeclarations() {
 }
 
 // What the reader can pick from a complete menu: the message window shows 8
-// items at most, and a menu without an item (and no cancel item) waits for
-// ever.
+// items at most (items with conditions may never be offered together), and
+// a menu without an item (and no cancel item) waits for ever.
 void Linter::CheckMenuItems(const Statement& menu, const ChoiceMenu& record) {
-    int texts = 0, automatic = 0;
+    int always = 0, texts = 0, automatic = 0;
     for (int d = 1; d <= ChoiceMenu::kItemCount; ++d) {
         if (record.ItemPosition[d] == 0) continue;
-        if (record.ItemText[d][0]) ++texts;
-        else if (record.CondCount[d] > 0) ++automatic;
+        if (record.ItemText[d][0]) {
+            ++texts;
+            if (record.CondCount[d] == 0) ++always;
+        } else if (record.CondCount[d] > 0) {
+            ++automatic;
+        }
     }
-    if (texts > kShownChoices)
-        Report(menu, "a menu of " + std::to_string(texts) +
-                         " items: the message window shows 8 at most, so the items offered after the 8th are never "
-                         "seen (split the menu, or give some items conditions)");
+    if (always > kShownChoices)
+        Report(menu, "a menu of " + std::to_string(always) +
+                         " items: the message window shows 8 at most, so the items after the 8th are never "
+                         "offered (split the menu, or give some items conditions)");
     if (texts == 0 && automatic == 0 && !record.ItemText[0][0])
         Report(menu, "a menu without items: the player waits for a pick the reader cannot make (add an item)");
 }
