@@ -540,6 +540,15 @@ void Linter::CheckExpression(const Statement& s, int first, int last) {
             Report(s, "\"" + std::string(t) + "\" is over 31 characters: expressions cut it");
             continue;
         }
+        // An operator joined to its neighbour: "=1", "<2", "a>" (the evaluator
+        // reads the operator alone and loses the rest, or the name).
+        const std::size_t n = std::strlen(t);
+        const bool word = std::strcmp(t, "<>") == 0 || std::strcmp(t, "<=") == 0 || std::strcmp(t, ">=") == 0;
+        if (n > 1 && !word && (std::strchr("=<>", t[0]) || t[n - 1] == '>')) {
+            Report(s, "\"" + std::string(t) + "\" joins an operator to what stands next to it: write blanks around "
+                      "the operator");
+            continue;
+        }
         if (!Operand(t)) Report(s, "\"" + std::string(t) + "\" is not a declared variable");
     }
 }

@@ -335,6 +335,8 @@ const std::vector<Case> kGameCases = {
      "a background of 320 x 240: the screen is 640 x 480"},
     {"a background larger than the screen", {"#graphic draw 4 \"wide.gsa\""}, 1, "a background of 1280 x 480"},
     {"a page number outside the pages", {"#graphic draw 8 \"bg.gsa\""}, 1, "page 8 is not one of 0 to 7"},
+    {"an operator joined to a number", {"#int a", "#if a <2", "#endif"}, 2, "\"<2\" joins an operator"},
+    {"an operator joined to a name", {"#int a", "#if a> 2", "#endif"}, 2, "\"a>\" joins an operator"},
     {"a long full-width line cut inside no character", {"#text frame on", Repeat("あ", 64)}, 2,
      "a text line of 128 bytes: the player shows the first 127"},
 };
