@@ -998,9 +998,12 @@ bool Linter::ReachesEndWithoutReturn(int start) {
 void Linter::CheckStoryPaths() {
     const std::size_t n = Statements.size();
     if (n == 0) return;
-    // The message window at each statement: bit 0 reached with it off, bit 1 on.
+    // The message window at each statement, as the states it is reached in:
+    // hidden, hidden but to be shown by the next line of text (after "text
+    // frame on"), or shown. "text frame off" hides only a shown window.
+    constexpr std::uint8_t kHidden = 1, kPending = 2, kShown = 4, kAny = 7;
     std::vector<std::uint8_t> window(n, 0);
-    std::vector<std::pair<int, std::uint8_t>> work{{0, 1}};
+    std::vector<std::pair<int, std::uint8_t>> work{{0, kHidden}};
     std::vector<int> next;
     while (!work.empty()) {
         const auto [i, state] = work.back();
@@ -1011,15 +1014,21 @@ void Linter::CheckStoryPaths() {
         window[k] |= state;
         const Statement& s = Statements[k];
         std::uint8_t after = state;
-        if (!s.Ignored && s.Code == kTextFrameOn) after = 2;
-        else if (!s.Ignored && s.Code == kTextFrameOff) after = 1;
-        // What a subroutine or the title menu leaves is not followed: either.
-        else if (!s.Ignored && (s.Code == kGosub || s.Code == kStartmenu || (s.Code == kIf && Equal(s.Arg(1), "gosub"))))
-            after = 3;
+        if (s.Ignored) {
+        } else if (s.Code == kTextFrameOn) {
+            after = state == kShown ? kShown : kPending;
+        } else if (s.Code == kTextFrameOff) {
+            after = state == kShown ? kHidden : state;
+        } else if ((!s.Command() && s.Text[0] != '%' && s.Text != "$") || s.Code == kPrint) {
+            after = state == kPending ? kShown : state;
+        } else if (s.Code == kGosub || s.Code == kStartmenu || (s.Code == kIf && Equal(s.Arg(1), "gosub"))) {
+            // What a subroutine or the title menu leaves is not followed: any.
+            after = kAny;
+        }
         next.clear();
         Successors(i, next);
         for (int to : next)
-            for (std::uint8_t bit = 1; bit <= 2; bit <<= 1)
+            for (std::uint8_t bit = 1; bit <= 4; bit <<= 1)
                 if (after & bit) work.push_back({to, bit});
     }
     for (std::size_t k = 0; k < n; ++k) {
@@ -1035,7 +1044,7 @@ void Linter::CheckStoryPaths() {
                           "with END or a goto)");
         }
         const bool text = !s.Command() ? s.Text[0] != '%' && s.Text != "$" && !s.Text.empty() : s.Code == kPrint;
-        if (text && window[k] == 1)
+        if (text && window[k] == kHidden)
             Report(s, "story text while the message window is off: the reader never sees it (\"#text frame on\" "
                       "before it)");
     }

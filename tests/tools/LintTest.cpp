@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -325,7 +327,7 @@ const std::vector<Case> kGameCases = {
      "a centred line of 26 characters"},
     {"the story runs on into a subroutine", {"#text frame on", "#gosub sub", "#:sub", "海。", "%", "#return"}, 6,
      "the story reaches this return without a gosub (it runs on into \"sub\")"},
-    {"text while the window is off", {"#text frame on", "#text frame off", "海。", "%"}, 3,
+    {"text while the window is off", {"#text frame on", "一。", "#text frame off", "二。", "%"}, 4,
      "story text while the message window is off"},
     {"a picture in another format", {"#graphic draw 4 \"photo.gsa\""}, 1,
      "\"photo.gsa\" is not a picture the player reads (its own format or a Windows BMP): convert it with "
@@ -405,6 +407,53 @@ TEST_F(LintGameTest, BytesOfTheScript) {
         EXPECT_EQ(r.ExitCode, 1) << c.Name;
         EXPECT_EQ(r.Out.compare(0, c.Expected.size(), c.Expected), 0) << c.Name << "\n" << r.Out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two findings checked against the player: text while the message window is
+// off is not on the screen, and a fifth line before a page end leaves only
+// itself on the page. The window's area is grabbed during the page wait.
+TEST_F(LintGameTest, FindingsAreWhatThePlayerShows) {
+    const RunResult font = RunTool({"font", "build", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", Game / "gothic2.dat"});
+    ASSERT_EQ(font.ExitCode, 0) << font.Err;
+    WriteFile(Game / "in.txt", "grab " + Game / "page.png" + "\nclick\n");
+    // Lit pixels in the message window's first and second text lines.
+    auto shown = [&](const std::vector<std::string>& lines, int& first, int& second) {
+        std::remove((Game / "page.png").c_str());
+        const RunResult lint = Lint(lines);
+        const RunResult run = testsupport::RunKador({"--headless", "--fast", "--input", Game / "in.txt", Game.Path()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        testsupport::Screenshot page;
+        EXPECT_TRUE(page.Load(Game / "page.png"));
+        // The window's panel is blue: text is what is near white.
+        first = second = 0;
+        for (int y = 386; y < 426; ++y)
+            for (int x = 18; x < 600; ++x)
+                if ((page.At(x, y) & 0xFF0000) > 0xA00000) ++(y < 406 ? first : second);
+        return lint;
+    };
+    int first = 0, second = 0;
+    RunResult lint = shown({"#text frame on", "海。", "%"}, first, second);
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Out;
+    EXPECT_GT(first, 20);
+    // "text frame off" hides a window that is shown; before the first line
+    // after "text frame on" it is not yet, and changes nothing.
+    lint = shown({"#text frame on", "#text frame off", "海。", "%"}, first, second);
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Out;
+    EXPECT_GT(first, 20);
+    lint = shown({"#text frame on", "一。", "#text frame off", "二。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":4: story text while the message window is off"), std::string::npos) << lint.Out;
+    EXPECT_EQ(first + second, 0);
+    lint = shown({"#cls", "海。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":2: story text while the message window is off"), std::string::npos) << lint.Out;
+    EXPECT_EQ(first, 0);
+    lint = shown({"#text frame on", "一。", "二。", "三。", "四。", "五。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":6: a fifth line before a page end"), std::string::npos) << lint.Out;
+    EXPECT_GT(first, 20);   // the fifth line, on the first
+    EXPECT_EQ(second, 0);   // and nothing of the four before it
 }
 
 }  // namespace
