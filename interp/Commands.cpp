@@ -212,7 +212,6 @@ const CommandRow& Scenario::CommandOf(int code) {
 // to a quoted last one for the condition of "itemif".
 ArgumentSpans CommandRow::Locate(const char (*tokens)[kTokenCapacity], const std::int32_t* commas, int count) const {
     ArgumentSpans spans;
-    for (int i = 0; i < ArgLayout::kMax; ++i) spans.First[i] = spans.Last[i] = -1;
     int at = WordCount();
     for (int i = 0; i < Args.Count && at < count; ++i) {
         int last = at;

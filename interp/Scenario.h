@@ -46,8 +46,8 @@ enum class ArgKind : std::uint8_t {
     Page,       // a page number, 0 to 7
     Layer,      // a script overlay layer, 0 to 7
     Effect,     // a sound-effect number, 0 to 11
-    Picture,    // a quoted picture name (Graphics), 127 bytes kept
-    Music,      // a quoted piece name (music), 15 bytes kept
+    Picture,    // a quoted picture name (Graphics), 127 bytes kept (a page's layers keep 13)
+    Music,      // a quoted piece name (music), 13 bytes kept
     Text,       // quoted story text, 127 bytes kept
     Caption,    // quoted caption text, half-width characters too, 127 bytes kept
     Item,       // quoted item text, 39 bytes kept; or 0, the cancel item
@@ -77,6 +77,9 @@ struct ArgLayout {
 struct ArgumentSpans {
     int First[ArgLayout::kMax];
     int Last[ArgLayout::kMax];
+    ArgumentSpans() {
+        for (int i = 0; i < ArgLayout::kMax; ++i) First[i] = Last[i] = -1;
+    }
     bool Given(int i) const { return First[i] >= 0; }
 };
 

@@ -103,7 +103,7 @@ struct Statement {
     bool Ignored = false;   // inside a "#mode on" block: never run
     int Code = 0;           // command code; 0 for a text line
     const CommandRow* Row = nullptr;  // its form (commands)
-    ArgumentSpans Args{};   // where its arguments stand, by the form's layout
+    ArgumentSpans Args;     // where its arguments stand, by the form's layout
     std::vector<std::string> Tokens;
     int TokenCount = 0;
     bool Command() const { return !Text.empty() && Text[0] == '#'; }
@@ -1028,8 +1028,8 @@ void Linter::CheckStoryPaths() {
         next.clear();
         Successors(i, next);
         for (int to : next)
-            for (std::uint8_t bit = 1; bit <= 4; bit <<= 1)
-                if (after & bit) work.push_back({to, bit});
+            for (int bit = 1; bit <= 4; bit <<= 1)
+                if (after & bit) work.push_back({to, static_cast<std::uint8_t>(bit)});
     }
     for (std::size_t k = 0; k < n; ++k) {
         const Statement& s = Statements[k];
@@ -1037,7 +1037,8 @@ void Linter::CheckStoryPaths() {
         if (s.Code == kReturn) {
             std::string into;
             for (std::size_t b = k; b-- > 0 && into.empty();)
-                if (Statements[b].Command() && Statements[b].Token(0)[0] == ':') into = Statements[b].Token(0) + 1;
+                if (const std::string first = Statements[b].Token(0); first.size() > 1 && first[0] == ':')
+                    into = first.substr(1);
             Report(s, "the story reaches this return without a gosub" +
                           (into.empty() ? std::string() : " (it runs on into \"" + into + "\")") +
                           ": the player ignores it and reads on (end the story before the subroutine's label, "
