@@ -36,7 +36,8 @@ std::string UsageText() {
 
            "  --save-dir DIR    keep the save slots, usr0.dat and prof.dat in DIR (default:\n"
            "                    the game folder, or ~/.local/share/kador/GAME-XXXXXXXX/ when\n"
-           "                    the game folder cannot be written)\n";
+           "                    the game folder cannot be written)\n"
+           "  --version         the program's version\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
@@ -87,6 +88,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             if (!value(o.Soundfont)) return false;
         } else if (a == "--help" || a == "-h") {
             o.ShowHelp = true;
+        } else if (a == "--version") {
+            o.ShowVersion = true;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option " + a;
             return false;

@@ -20,6 +20,7 @@ struct ProgramOptions {
     std::string GameFolder;   // empty: the executable's folder
     std::string SaveDir;      // where the program writes; empty: chosen (save/SaveFolder.h)
     bool ShowHelp = false;
+    bool ShowVersion = false;
 };
 
 // Fills options from argv. False with a message in error for an unknown

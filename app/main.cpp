@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.ShowVersion) {
+        std::printf("kador %s\n", KADOR_VERSION);
+        return 0;
+    }
     std::string folder = options.GameFolder;
     if (folder.empty()) {
         // No game beside the program: the demo installed with it.

@@ -16,27 +16,23 @@
 //   call n / music load "name" | on | off s | effect n / key sense variable
 //   logo / staffroll / startmenu
 //
-// Numbers are a token's leading digits; a signed number may be preceded by
-// a separate "-" token. A quoted name loses its first character and a
-// closing quote, and is cut to the member that carries it. Statements naming
-// a page, layer or table entry outside its table are ignored.
+// Each handler finds its arguments by its row's layout in the command
+// table. Numbers are a token's leading digits; a signed number may be
+// preceded by a separate "-" token. A quoted name loses its first character
+// and a closing quote, and is cut to the member that carries it. Statements
+// naming a page, layer or table entry outside its table are ignored.
 #include <strings.h>
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "interp/Scenario.h"
 
 namespace {
 
-constexpr int kPageCount = 8;
-constexpr int kScriptLayers = 8;  // script layers 0..7
 constexpr int kListValues = 10;
 constexpr int kFileNameCapacity = 128;
 constexpr int kMusicNameCapacity = 16;
-
-inline bool PageInRange(std::int32_t p) { return p >= 0 && p < kPageCount; }
 
 // A quoted token without its first character and a closing quote, cut after
 // the last whole character that fits capacity - 1 bytes.
@@ -57,14 +53,40 @@ std::int32_t Scenario::NumberAt(int index) const {
     return index >= 0 && index < TokenCount ? LeadingNumber(Tokens[index]) : 0;
 }
 
-std::int32_t Scenario::SignedNumberAt(int& index) const {
-    if (index < TokenCount && std::strcmp(Tokens[index], "-") == 0) {
-        ++index;
-        const std::int32_t v = NumberAt(index++);
+bool Scenario::Arguments(int code, ArgumentSpans& a) const {
+    const CommandRow& row = CommandOf(code);
+    const ArgLayout& layout = row.Args;
+    a = row.Locate(Tokens, CommaAfter, TokenCount);
+    if (layout.Commas) return true;  // expressions: checked once evaluated
+    for (int i = 0; i < layout.Count; ++i)
+        if (a.Given(i) && !ArgumentFits(layout.Kinds[i], ArgumentNumber(a, i))) return false;
+    return true;
+}
+
+std::int32_t Scenario::ArgumentNumber(const ArgumentSpans& a, int i) const {
+    if (!a.Given(i)) return 0;
+    if (std::strcmp(Tokens[a.First[i]], "-") == 0) {
+        const std::int32_t v = a.Last[i] > a.First[i] ? NumberAt(a.Last[i]) : 0;
         return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(v));
     }
-    return NumberAt(index++);
+    return NumberAt(a.First[i]);
 }
+
+const char* Scenario::ArgumentToken(const ArgumentSpans& a, int i) const {
+    return a.Given(i) ? Tokens[a.First[i]] : "";
+}
+
+namespace {
+
+// Whether the values of a comma list fit the kinds of its layout.
+bool ListFits(int code, const std::int32_t (&values)[kListValues]) {
+    const ArgLayout& layout = Scenario::CommandOf(code).Args;
+    for (int i = 0; i < layout.Count && i < kListValues; ++i)
+        if (!ArgumentFits(layout.Kinds[i], values[i])) return false;
+    return true;
+}
+
+}  // namespace
 
 int Scenario::ReadExpressionList(int first, std::int32_t (&values)[10]) {
     int count = 0, start = first;
@@ -85,22 +107,22 @@ void Scenario::MarkScreenReady() {
 // ---- Pictures and layers --------------------------------------------------------
 
 void Scenario::GraphicDraw() {
-    const std::int32_t page = NumberAt(2);
-    if (!PageInRange(page)) return;
+    ArgumentSpans a;
+    if (!Arguments(kGraphicDraw, a)) return;
+    const std::int32_t page = ArgumentNumber(a, 0);
     char file[kFileNameCapacity];
-    CopyQuoted(file, sizeof file, Tokens[3]);
+    CopyQuoted(file, sizeof file, ArgumentToken(a, 1));
     Handover([&] { Host.Pictures.LoadPage(page, file); });
     Handover([&] { Host.Pictures.SetPageLayer(page, 0, file, 0, 0); });
 }
 
 void Scenario::GraphicLayer() {
-    const std::int32_t page = NumberAt(2), layer = NumberAt(3);
-    if (!PageInRange(page) || layer < 0 || layer >= kScriptLayers) return;
+    ArgumentSpans a;
+    if (!Arguments(kGraphicLayer, a)) return;
+    const std::int32_t page = ArgumentNumber(a, 0), layer = ArgumentNumber(a, 1);
     char file[kFileNameCapacity];
-    CopyQuoted(file, sizeof file, Tokens[4]);
-    int at = 5;
-    const std::int32_t x = SignedNumberAt(at);
-    const std::int32_t y = SignedNumberAt(at);
+    CopyQuoted(file, sizeof file, ArgumentToken(a, 2));
+    const std::int32_t x = ArgumentNumber(a, 3), y = ArgumentNumber(a, 4);
     Handover([&] { Host.Pictures.SetPageLayer(page, layer + 1, file, x, y); });
 }
 
@@ -109,15 +131,15 @@ void Scenario::RemovePageOverlays(std::int32_t page) {
 }
 
 void Scenario::GraphicLayerClear() {
-    const std::int32_t page = NumberAt(3);
-    if (PageInRange(page)) RemovePageOverlays(page);
+    ArgumentSpans a;
+    if (Arguments(kGraphicLayerClear, a)) RemovePageOverlays(ArgumentNumber(a, 0));
 }
 
 void Scenario::GraphicLayerLevel() {
-    const std::int32_t page = NumberAt(3), layer = NumberAt(4);
-    if (!PageInRange(page) || layer < 0 || layer >= kScriptLayers) return;
-    int at = 5;
-    const std::int32_t level = SignedNumberAt(at);  // -1: the picture's own alpha
+    ArgumentSpans a;
+    if (!Arguments(kGraphicLayerLevel, a)) return;
+    const std::int32_t page = ArgumentNumber(a, 0), layer = ArgumentNumber(a, 1);
+    const std::int32_t level = ArgumentNumber(a, 2);  // -1: the picture's own alpha
     Handover([&] { Host.Pictures.SetPageLayerOpacity(page, layer + 1, level); });
 }
 
@@ -125,8 +147,8 @@ void Scenario::GraphicLayerLevel() {
 
 void Scenario::GraphicEffect() {
     std::int32_t v[kListValues];
-    ReadExpressionList(2, v);
-    if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
+    ReadExpressionList(CommandOf(kGraphicEffect).WordCount(), v);
+    if (!ListFits(kGraphicEffect, v)) return;
     const std::int32_t dst = v[0], src = v[1], mode = v[3];
     switch (v[2]) {
     case 0: Handover([&] { Host.Pictures.LineWipe(dst, src, mode); }); return;
@@ -139,9 +161,10 @@ void Scenario::GraphicEffect() {
 }
 
 void Scenario::GraphicCls() {
-    const std::int32_t page = NumberAt(2);
-    if (!PageInRange(page)) return;
-    const auto colour = static_cast<std::uint32_t>(NumberAt(3));
+    ArgumentSpans a;
+    if (!Arguments(kGraphicCls, a)) return;
+    const std::int32_t page = ArgumentNumber(a, 0);
+    const auto colour = static_cast<std::uint32_t>(ArgumentNumber(a, 1));
     Handover([&] {
         Host.Pictures.ClearPage(page, colour);
         // The screen has been drawn: from now on the window repaints it.
@@ -157,35 +180,39 @@ void Scenario::ClsStatement() {
 }
 
 void Scenario::GraphicScroll() {
+    ArgumentSpans a;
+    if (!Arguments(kGraphicScroll, a)) return;
     ScrollRequest r;
-    r.Dst = NumberAt(2);
-    r.Src = NumberAt(3);
-    if (!PageInRange(r.Dst) || !PageInRange(r.Src)) return;
-    r.Axis = strcasecmp(Tokens[4], "slide") == 0 ? 1 : 0;
-    int at = 5;
-    r.Step = SignedNumberAt(at);
-    if (TokenCount > 7) r.Area = TRect{NumberAt(at), NumberAt(at + 1), NumberAt(at + 2), NumberAt(at + 3)};
+    r.Dst = ArgumentNumber(a, 0);
+    r.Src = ArgumentNumber(a, 1);
+    r.Axis = strcasecmp(ArgumentToken(a, 2), "slide") == 0 ? 1 : 0;
+    r.Step = ArgumentNumber(a, 3);
+    // The area counts only in a statement of more than 7 tokens, whether or
+    // not the step had its "-".
+    if (TokenCount > 7)
+        r.Area = TRect{ArgumentNumber(a, 4), ArgumentNumber(a, 5), ArgumentNumber(a, 6), ArgumentNumber(a, 7)};
     Handover([&] { Host.Pictures.ScrollPicture(r); });
 }
 
 void Scenario::GraphicCopy() {
-    const std::int32_t dst = NumberAt(2), src = NumberAt(3);
-    if (!PageInRange(dst) || !PageInRange(src)) return;
+    ArgumentSpans a;
+    if (!Arguments(kGraphicCopy, a)) return;
+    const std::int32_t dst = ArgumentNumber(a, 0), src = ArgumentNumber(a, 1);
     Handover([&] { Host.Pictures.CopyPage(dst, src); });
 }
 
 void Scenario::GraphicCopy2() {
     std::int32_t v[kListValues];
-    ReadExpressionList(2, v);
-    if (!PageInRange(v[0]) || !PageInRange(v[3])) return;
+    ReadExpressionList(CommandOf(kGraphicCopy2).WordCount(), v);
+    if (!ListFits(kGraphicCopy2, v)) return;
     const BlockCopy block{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
     Handover([&] { Host.Pictures.CopyBlock(block); });
 }
 
 void Scenario::GraphicPage() {
     std::int32_t v[kListValues];
-    ReadExpressionList(2, v);
-    if (!PageInRange(v[0]) || !PageInRange(v[1])) return;
+    ReadExpressionList(CommandOf(kGraphicPage).WordCount(), v);
+    if (!ListFits(kGraphicPage, v)) return;
     const PageView view{v[0], v[1], v[2], v[3], v[4], v[5]};
     Handover([&] { Host.Pictures.SetPageView(view); });
 }
@@ -193,17 +220,21 @@ void Scenario::GraphicPage() {
 // ---- Captions --------------------------------------------------------------------
 
 void Scenario::GraphicPrint() {
-    const std::int32_t page = NumberAt(2), y = NumberAt(3);
-    const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(NumberAt(4)) * 8u);
+    ArgumentSpans a;
+    Arguments(kGraphicPrint, a);
+    const std::int32_t page = ArgumentNumber(a, 0), y = ArgumentNumber(a, 1);
+    const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(ArgumentNumber(a, 2)) * 8u);
     char text[kRequestTextCapacity];
-    CopyQuoted(text, sizeof text, Tokens[5]);
+    CopyQuoted(text, sizeof text, ArgumentToken(a, 3));
     Handover([&] { Host.Pictures.TypeCaption(page, x, y, text); });
 }
 
 void Scenario::GraphicPrintc() {
-    const std::int32_t page = NumberAt(2), y = NumberAt(3);
+    ArgumentSpans a;
+    Arguments(kGraphicPrintc, a);
+    const std::int32_t page = ArgumentNumber(a, 0), y = ArgumentNumber(a, 1);
     char text[kRequestTextCapacity];
-    CopyQuoted(text, sizeof text, Tokens[4]);
+    CopyQuoted(text, sizeof text, ArgumentToken(a, 2));
     // Centred in 8-pixel half-width cells.
     const std::int32_t x = 320 - 4 * static_cast<std::int32_t>(std::strlen(text));
     Handover([&] { Host.Pictures.TypeCaption(page, x, y, text); });
@@ -214,10 +245,12 @@ void Scenario::GraphicPrintc() {
 // A click on a region of the map ends the wait; clicks on region 0 do not.
 // Skip mode does not end it, and no menu is offered meanwhile.
 void Scenario::GraphicMap() {
+    ArgumentSpans a;
+    Arguments(kGraphicMap, a);
     char variable[kTokenCapacity];
-    std::strcpy(variable, Tokens[3]);
+    std::strcpy(variable, ArgumentToken(a, 1));
     char file[kFileNameCapacity];
-    CopyQuoted(file, sizeof file, Tokens[2]);
+    CopyQuoted(file, sizeof file, ArgumentToken(a, 0));
     Reader.ClickedRegion = 0;
     Reader.RegionWait = 1;
     Handover([&] { Host.Pictures.LoadClickMap(file); });
@@ -226,8 +259,10 @@ void Scenario::GraphicMap() {
 }
 
 void Scenario::KeySense() {
+    ArgumentSpans a;
+    Arguments(kKeySense, a);
     char variable[kTokenCapacity];
-    std::strcpy(variable, Tokens[2]);
+    std::strcpy(variable, ArgumentToken(a, 0));
     WaitForUser(Wait::AnyClick);
     SetVariable(variable, 1);
 }
@@ -235,27 +270,34 @@ void Scenario::KeySense() {
 // ---- Music, scenes and the title menu -------------------------------------------------
 
 void Scenario::MusicLoad() {
+    ArgumentSpans a;
+    Arguments(kMusicLoad, a);
     char name[kMusicNameCapacity];
-    CopyQuoted(name, sizeof name, Tokens[2]);
+    CopyQuoted(name, sizeof name, ArgumentToken(a, 0));
     Handover([&] { Host.Sound.MusicCommand(kMusicOpen, name, 0); });
 }
 
 void Scenario::MusicOn() { Handover([this] { Host.Sound.MusicCommand(kMusicPlay, "", 0); }); }
 
 void Scenario::MusicOff() {
-    const std::int32_t seconds = NumberAt(2);
+    ArgumentSpans a;
+    Arguments(kMusicOff, a);
+    const std::int32_t seconds = ArgumentNumber(a, 0);
     Handover([&] { Host.Sound.MusicCommand(kMusicStop, "", seconds); });
 }
 
 void Scenario::MusicEffect() {
-    const std::int32_t n = NumberAt(2);
-    if (n < 0 || n >= static_cast<std::int32_t>(std::size(kEffectFiles))) return;
+    ArgumentSpans a;
+    if (!Arguments(kMusicEffect, a)) return;
+    const std::int32_t n = ArgumentNumber(a, 0);
     Handover([&] { Host.Sound.SoundCommand(kSoundOpen, kEffectFiles[n]); });
     Handover([this] { Host.Sound.SoundCommand(kSoundPlay, ""); });
 }
 
 void Scenario::CallStatement() {
-    const std::int32_t scene = NumberAt(1);
+    ArgumentSpans a;
+    Arguments(kCall, a);
+    const std::int32_t scene = ArgumentNumber(a, 0);
     Handover([&] { Host.Scenes.PlayCallScene(scene); });
 }
 

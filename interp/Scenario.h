@@ -37,12 +37,74 @@ struct ScriptLabel {
 
 class Scenario;
 
+// What an argument of a statement form is. A number is a token's leading
+// digits (0 when it begins with none); in a comma list each argument is an
+// expression instead.
+enum class ArgKind : std::uint8_t {
+    Number,     // a plain number
+    Signed,     // a number, or a separate "-" token and a number: negated
+    Page,       // a page number, 0 to 7
+    Layer,      // a script overlay layer, 0 to 7
+    Effect,     // a sound-effect number, 0 to 11
+    Picture,    // a quoted picture name (Graphics), 127 bytes kept (a page's layers keep 13)
+    Music,      // a quoted piece name (music), 13 bytes kept
+    Text,       // quoted story text, 127 bytes kept
+    Caption,    // quoted caption text, half-width characters too, 127 bytes kept
+    Item,       // quoted item text, 39 bytes kept; or 0, the cancel item
+    Variable,   // a declared variable, which the statement sets
+    Label,      // a label's name
+    Name,       // a menu's name, 39 characters kept
+    Axis,       // "tilt" (vertical) or "slide" (horizontal)
+    Condition,  // an expression: to the end, or up to the argument after it
+    Jump,       // "goto" label, "gosub" label or "return"
+};
+
+// The arguments of a statement form after its words, in order, parsed from
+// its synopsis (Commands.cpp): the first Required must be given; in a comma
+// list (Commas) each argument is an expression that ends at a comma, so a
+// missing comma joins two arguments into one.
+struct ArgLayout {
+    static constexpr int kMax = 8;
+    const char* Synopsis = "";  // as the reference writes it, e.g. "page \"picture\""
+    ArgKind Kinds[kMax] = {};
+    std::uint8_t Count = 0;
+    std::uint8_t Required = 0;
+    bool Commas = false;
+};
+
+// Where each argument of one statement stands: tokens First[i] .. Last[i],
+// First[i] -1 when the statement leaves argument i out.
+struct ArgumentSpans {
+    int First[ArgLayout::kMax];
+    int Last[ArgLayout::kMax];
+    ArgumentSpans() {
+        for (int i = 0; i < ArgLayout::kMax; ++i) First[i] = Last[i] = -1;
+    }
+    bool Given(int i) const { return First[i] >= 0; }
+};
+
+// The ranges of the table indexes among the kinds; any value fits the others.
+constexpr bool ArgumentFits(ArgKind kind, std::int32_t value) {
+    switch (kind) {
+    case ArgKind::Page:
+    case ArgKind::Layer: return value >= 0 && value < 8;
+    case ArgKind::Effect: return value >= 0 && value < kEffectCount;
+    default: return true;
+    }
+}
+
 // One statement form: its words (compared without regard to letter case;
-// "g" stands for "graphic", "t" for "text"), its code and its handler.
+// "g" stands for "graphic", "t" for "text"), its code, its handler and the
+// layout of its arguments.
 struct CommandRow {
     const char* Words[3];
     int Code;
     void (Scenario::*Handler)();
+    ArgLayout Args;
+    int WordCount() const { return Words[2] ? 3 : Words[1] ? 2 : Words[0] ? 1 : 0; }
+    // Walks the layout over a statement's count tokens (commas: their
+    // CommaAfter flags).
+    ArgumentSpans Locate(const char (*tokens)[kTokenCapacity], const std::int32_t* commas, int count) const;
 };
 
 class Scenario : public TThread {
@@ -148,6 +210,10 @@ public:
     // form matches).
     const CommandRow& Classify();
     static const CommandRow& FindCommand(const char (*tokens)[kTokenCapacity], int count);
+    // The command table's rows, ending with a row without words.
+    static const CommandRow* CommandTable() { return Commands; }
+    // The row of a command code (the assignment row for none).
+    static const CommandRow& CommandOf(int code);
     void GotoLabel(const char* name);
     // Labels, declarations and menus of the whole file; false at an end marker.
     bool PreScan();
@@ -218,8 +284,14 @@ private:
     void Trace();
     // The number in token index (0 past the statement's end).
     std::int32_t NumberAt(int index) const;
-    // A number at index, negated when a "-" token precedes it; index moves past it.
-    std::int32_t SignedNumberAt(int& index) const;
+    // The running statement's arguments, by the layout of the row of code;
+    // false when a page, layer or sound effect among them (not in a comma
+    // list) is outside its table.
+    bool Arguments(int code, ArgumentSpans& a) const;
+    // Argument i as a number (negated after a "-" token); 0 when left out.
+    std::int32_t ArgumentNumber(const ArgumentSpans& a, int i) const;
+    // Argument i's first token; "" when left out.
+    const char* ArgumentToken(const ArgumentSpans& a, int i) const;
     // The comma-separated expressions from token first on: at most 10 values,
     // the rest 0. Returns how many the list gave.
     int ReadExpressionList(int first, std::int32_t (&values)[10]);

@@ -9,7 +9,7 @@ PKGS="build-essential cmake pkg-config git
   fonts-ipafont-gothic fonts-ipafont-mincho
   fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick xauth xvfb hyperfine
+  imagemagick xauth xvfb hyperfine groff-base
   clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do

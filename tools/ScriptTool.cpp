@@ -41,6 +41,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// Whether text reads as UTF-8 with at least one character beyond ASCII (or
+// opens with its byte-order mark): Japanese Shift_JIS text almost never does.
+bool LooksLikeUtf8(const std::string& text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return true;
+    bool wide = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t follow = 0;  // continuation bytes of the character
+        if (c >= 0xC2 && c <= 0xDF) follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF) follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4) follow = 3;
+        else if (c >= 0x80) return false;
+        if (i + follow >= text.size() && follow > 0) return false;
+        for (std::size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        wide = wide || follow > 0;
+        i += follow + 1;
+    }
+    return wide;
+}
+
 bool WriteOut(const char* path, const std::string& bytes) {
     if (WriteFileAtomic(path, bytes.data(), bytes.size())) return true;
     std::fprintf(stderr, "kador-tool: cannot write %s\n", path);
@@ -77,6 +98,11 @@ int RunPack(int argc, char** argv) {
     if (utf8) {
         if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         text = Utf8ToSjis(text);
+    } else if (LooksLikeUtf8(text)) {
+        std::fprintf(stderr,
+                     "kador-tool: warning: %s looks like UTF-8 text; the player reads Shift_JIS, so give --utf8 "
+                     "to convert it (packed as it is)\n",
+                     files[0]);
     }
     const std::vector<std::string> lines = SplitLines(text);
     const std::size_t limit = form == ScriptForms::kRecords ? ScriptForms::kMaxRecordLength : kMaxTextLine;

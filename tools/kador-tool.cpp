@@ -36,10 +36,15 @@ const ToolCommand kCommands[] = {
     {nullptr, nullptr, nullptr},
 };
 
-int Usage() {
-    std::fprintf(stderr, "usage:\n");
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage:\n");
     for (const ToolCommand& c : kCommands)
-        if (c.Name) std::fprintf(stderr, "  kador-tool %s\n", c.Usage);
+        if (c.Name) std::fprintf(out, "  kador-tool %s\n", c.Usage);
+    std::fprintf(out, "options: --help (this list on standard output), --version\n");
+}
+
+int Usage() {
+    PrintUsage(stderr);
     return 2;
 }
 
@@ -47,6 +52,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kador-tool %s\n", KADOR_VERSION);
+        return 0;
+    }
     for (const ToolCommand& c : kCommands)
         if (c.Name && std::strcmp(c.Name, argv[1]) == 0) return c.Run(argc - 2, argv + 2);
     std::fprintf(stderr, "kador-tool: unknown command \"%s\"\n", argv[1]);

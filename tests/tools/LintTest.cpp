@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,36 @@ using testsupport::WriteFile;
 
 namespace {
 
+void PutLE(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// An uncompressed Windows BMP of the given size and depth (24, or 4 with a
+// 16-colour palette), all pixels 0.
+std::string Bmp(int width, int height, int bits) {
+    const std::uint32_t stride = ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bits) + 31) / 32) * 4;
+    const std::uint32_t palette = bits == 4 ? 64 : 0;
+    const std::uint32_t offset = 54 + palette, size = offset + stride * static_cast<std::uint32_t>(height);
+    std::string b = "BM";
+    PutLE(b, size, 4);
+    PutLE(b, 0, 4);
+    PutLE(b, offset, 4);
+    PutLE(b, 40, 4);
+    PutLE(b, static_cast<std::uint32_t>(width), 4);
+    PutLE(b, static_cast<std::uint32_t>(height), 4);
+    PutLE(b, 1, 2);
+    PutLE(b, static_cast<std::uint32_t>(bits), 2);
+    PutLE(b, 0, 4);
+    PutLE(b, stride * static_cast<std::uint32_t>(height), 4);
+    PutLE(b, 2835, 4);
+    PutLE(b, 2835, 4);
+    PutLE(b, bits == 4 ? 16 : 0, 4);
+    PutLE(b, 0, 4);
+    b.append(palette, '\0');
+    b.append(stride * static_cast<std::uint32_t>(height), '\0');
+    return b;
+}
+
 // A game folder holding a picture, a click map, a piece and one sound effect,
 // under names whose letter case differs from the scripts'.
 class LintTest : public ::testing::Test {
@@ -23,8 +55,8 @@ protected:
     void SetUp() override {
         ::mkdir((Game / "Graphics").c_str(), 0700);
         ::mkdir((Game / "music").c_str(), 0700);
-        WriteFile(Game / "Graphics/BG.GSA", "picture");
-        WriteFile(Game / "Graphics/Map.bmp", "map");
+        WriteFile(Game / "Graphics/BG.GSA", Bmp(640, 480, 24));
+        WriteFile(Game / "Graphics/Map.bmp", Bmp(640, 480, 4));
         WriteFile(Game / "music/Theme.MID", "piece");
         WriteFile(Game / "music/CLICK2.wav", "effect");
     }
@@ -210,7 +242,7 @@ TEST_F(LintTest, EachFaultIsReportedAtItsLine) {
 }
 
 TEST_F(LintTest, FindingNamesTheStatementAsWrittenInEveryForm) {
-    const std::vector<std::string> lines = {"#cls", "  #  goto   nowhere   ; 行き先なし", "ここでAです。"};
+    const std::vector<std::string> lines = {"#text frame on", "  #  goto   nowhere   ; 行き先なし", "ここでAです。"};
     for (int form : {0, 1, 2}) {
         const RunResult r = Lint(lines, form);
         EXPECT_EQ(r.ExitCode, 1) << form;
@@ -251,6 +283,177 @@ TEST_F(LintTest, GameFolderAndUtf8Source) {
     WriteFile(other / "story.txt", "#graphic draw 4 \"bg.gsa\"\n");
     const RunResult missing = RunTool({"lint", "--utf8", other / "story.txt"});
     EXPECT_NE(missing.Out.find("story.txt:1: no file \"bg.gsa\""), std::string::npos) << missing.Out;
+}
+
+}  // namespace
+
+namespace {
+
+// The mistakes that break a game without a word from the player, each in a
+// small game of its own, and games that do the same things correctly.
+class LintGameTest : public LintTest {
+protected:
+    void SetUp() override {
+        LintTest::SetUp();
+        WriteFile(Game / "Graphics/small.gsa", Bmp(320, 240, 24));
+        WriteFile(Game / "Graphics/wide.gsa", Bmp(1280, 480, 24));
+        WriteFile(Game / "Graphics/photo.gsa", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'));
+        WriteFile(Game / "Graphics/colour.bmp", Bmp(640, 480, 24));
+        WriteFile(Game / "Graphics/thirteen_char", Bmp(640, 480, 24));
+        WriteFile(Game / "Graphics/\xE6\xB5\xB7.gsa", Bmp(640, 480, 24));  // 海.gsa, named in UTF-8
+    }
+};
+
+std::vector<std::string> Menu(int items) {
+    std::vector<std::string> lines = {"#text frame on", "#menu m"};
+    for (int i = 0; i < items; ++i) lines.insert(lines.end(), {"#item \"" + Repeat("あ", i + 1) + "\"", "#break menu"});
+    lines.push_back("#endmenu");
+    return lines;
+}
+
+const std::vector<Case> kGameCases = {
+    {"more items than the window shows", Menu(9), 2, "a menu of 9 items: the message window shows 8 at most"},
+    {"a menu without items", {"#text frame on", "#menu m", "#endmenu"}, 2, "a menu without items"},
+    {"a picture name the page cuts", {"#graphic draw 4 \"thirteen_chars.gsa\""}, 1,
+     "over 13 bytes: a page keeps only \"thirteen_char\""},
+    {"a music name the player cuts", {"#music load \"fourteen_bytes\""}, 1, "the name is over 13 bytes"},
+    {"a missing comma", {"#graphic effect 0, 4 3, 1"}, 1,
+     "a comma missing after \"4\": the player reads \"4 3\" as one expression"},
+    {"five lines before a page end", {"#text frame on", "一。", "二。", "#music on", "三。", "四。", "五。", "%"}, 7,
+     "a fifth line before a page end"},
+    {"a line wider than the window", {"#text frame on", Repeat("あ", 31)}, 2,
+     "a line of 31 characters is wider than the message window"},
+    {"a centred line wider than the window", {"#text frame on", "$$" + Repeat("あ", 26)}, 2,
+     "a centred line of 26 characters"},
+    {"the story runs on into a subroutine", {"#text frame on", "#gosub sub", "#:sub", "海。", "%", "#return"}, 6,
+     "the story reaches this return without a gosub (it runs on into \"sub\")"},
+    {"text while the window is off", {"#text frame on", "一。", "#text frame off", "二。", "%"}, 4,
+     "story text while the message window is off"},
+    {"a picture in another format", {"#graphic draw 4 \"photo.gsa\""}, 1,
+     "\"photo.gsa\" is not a picture the player reads (its own format or a Windows BMP): convert it with "
+     "\"kador-tool encode"},
+    {"a click map of 24 bits", {"#int r", "#graphic map \"colour.bmp\" r"}, 2, "is not a 4-bit (16-colour) Windows BMP"},
+    {"a background smaller than the screen", {"#graphic draw 4 \"small.gsa\""}, 1,
+     "a background of 320 x 240: the screen is 640 x 480"},
+    {"a background larger than the screen", {"#graphic draw 4 \"wide.gsa\""}, 1, "a background of 1280 x 480"},
+    {"a page number outside the pages", {"#graphic draw 8 \"bg.gsa\""}, 1, "page 8 is not one of 0 to 7"},
+    {"an operator joined to a number", {"#int a", "#if a <2", "#endif"}, 2, "\"<2\" joins an operator"},
+    {"an operator joined to a name", {"#int a", "#if a> 2", "#endif"}, 2, "\"a>\" joins an operator"},
+    {"a long full-width line cut inside no character", {"#text frame on", Repeat("あ", 64)}, 2,
+     "a text line of 128 bytes: the player shows the first 127"},
+};
+
+TEST_F(LintGameTest, EachMistakeIsReportedAtItsLine) {
+    for (const Case& c : kGameCases) {
+        const RunResult r = Lint(c.Lines);
+        EXPECT_EQ(r.ExitCode, 1) << c.Name << "\n" << r.Out << r.Err;
+        const std::string where = "maincon.scs:" + std::to_string(c.Line) + ": ";
+        const std::size_t at = r.Out.find(where);
+        ASSERT_NE(at, std::string::npos) << c.Name << "\n" << r.Out;
+        EXPECT_NE(r.Out.find(c.Expected, at), std::string::npos) << c.Name << "\n" << r.Out;
+        EXPECT_EQ(r.Out.find("half-width"), std::string::npos) << c.Name << "\n" << r.Out;
+    }
+}
+
+// The same things done as the player needs them: no finding.
+TEST_F(LintGameTest, CorrectGamesHaveNoFinding) {
+    const std::vector<std::vector<std::string>> games = {
+        Menu(8),
+        {"#text frame on", "一。", "二。", "#music on", "三。", "四。", "%", "五。", "%"},
+        {"#text frame on", Repeat("あ", 30), "$$" + Repeat("い", 25), "%"},
+        {"#text frame on", "#gosub sub", "#END", "#:sub", "海。", "%", "#return"},
+        {"#text frame on", "#graphic draw 4 \"bg.gsa\"", "#graphic effect 0, 4, 3, 100", "海。", "%"},
+        {"#graphic draw 5 \"wide.gsa\"", "#graphic scroll 0 5 slide 2"},
+        {"#graphic draw 4 \"thirteen_char\""},
+        {"#int r", "#graphic map \"map.bmp\" r"},
+        {"#text frame off", "#menu m", "#item 0", "#endmenu", "#text frame on", "海。", "%"},
+    };
+    for (const std::vector<std::string>& game : games) {
+        const RunResult r = Lint(game);
+        EXPECT_EQ(r.ExitCode, 0) << game[1] << "\n" << r.Out << r.Err;
+    }
+}
+
+// What the player needs of a script's bytes: names in Shift_JIS, CR LF line
+// ends; one finding when every line ends wrongly; control characters shown
+// escaped; findings sorted by line.
+TEST_F(LintGameTest, BytesOfTheScript) {
+    struct Bytes {
+        const char* Name;
+        std::string Script;
+        std::string Expected;  // the whole output
+    };
+    const std::string scs = Game / "maincon.scs";
+    const std::vector<Bytes> cases = {
+        {"a name in UTF-8 bytes", "#graphic draw 4 \"\xE3\x81\x82.gsa\"\r\n",
+         scs + ":1: the name holds bytes that are not Shift_JIS"},
+        {"a file named in UTF-8", "#graphic draw 4 \"\x8A\x43.gsa\"\r\n",
+         scs + ":1: no file \"\xE6\xB5\xB7.gsa\" in " + Game.Path() + "/Graphics/ (the file is named in UTF-8"},
+        {"lines ending in CR alone", "#goto a\r#:b\r#c = 1\r",
+         scs + ":1: lines end in CR alone: the player needs CR LF and reads the script as a few long statements: "
+               "(3 lines)\n"},
+        {"lines ending in LF alone", "#goto a\n#:b\n#c = 1\n#goto d\n",
+         scs + ":1: lines end in LF alone: the player needs CR LF and keeps the LF as part of the statement: (4 lines)\n"},
+        {"a control character", "#text frame on\r\n\x82\xA0\x01\r\n",
+         scs + ":2: a half-width character 0x01 in the story text: the player shows only full-width characters and "
+               "stops: \xE3\x81\x82\\x01\n"},
+        {"findings in line order", "#goto x\r\n#:a\r\n#:a\r\n",
+         scs + ":1: goto to the missing label \"x\": the player goes on with the next line: #goto x\n" + scs +
+             ":3: the label \"a\" is defined twice (first at line 2); jumps go to the first: #:a\n"},
+    };
+    for (const Bytes& c : cases) {
+        WriteFile(scs, c.Script);
+        const RunResult r = RunTool({"lint", scs});
+        EXPECT_EQ(r.ExitCode, 1) << c.Name;
+        EXPECT_EQ(r.Out.compare(0, c.Expected.size(), c.Expected), 0) << c.Name << "\n" << r.Out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two findings checked against the player: text while the message window is
+// off is not on the screen, and a fifth line before a page end leaves only
+// itself on the page. The window's area is grabbed during the page wait.
+TEST_F(LintGameTest, FindingsAreWhatThePlayerShows) {
+    const RunResult font = RunTool({"font", "build", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", Game / "gothic2.dat"});
+    ASSERT_EQ(font.ExitCode, 0) << font.Err;
+    WriteFile(Game / "in.txt", "grab " + Game / "page.png" + "\nclick\n");
+    // Lit pixels in the message window's first and second text lines.
+    auto shown = [&](const std::vector<std::string>& lines, int& first, int& second) {
+        std::remove((Game / "page.png").c_str());
+        const RunResult lint = Lint(lines);
+        const RunResult run = testsupport::RunKador({"--headless", "--fast", "--input", Game / "in.txt", Game.Path()});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        testsupport::Screenshot page;
+        EXPECT_TRUE(page.Load(Game / "page.png"));
+        // The window's panel is blue: text is what is near white.
+        first = second = 0;
+        for (int y = 386; y < 426; ++y)
+            for (int x = 18; x < 600; ++x)
+                if ((page.At(x, y) & 0xFF0000) > 0xA00000) ++(y < 406 ? first : second);
+        return lint;
+    };
+    int first = 0, second = 0;
+    RunResult lint = shown({"#text frame on", "海。", "%"}, first, second);
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Out;
+    EXPECT_GT(first, 20);
+    // "text frame off" hides a window that is shown; before the first line
+    // after "text frame on" it is not yet, and changes nothing.
+    lint = shown({"#text frame on", "#text frame off", "海。", "%"}, first, second);
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Out;
+    EXPECT_GT(first, 20);
+    lint = shown({"#text frame on", "一。", "#text frame off", "二。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":4: story text while the message window is off"), std::string::npos) << lint.Out;
+    EXPECT_EQ(first + second, 0);
+    lint = shown({"#cls", "海。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":2: story text while the message window is off"), std::string::npos) << lint.Out;
+    EXPECT_EQ(first, 0);
+    lint = shown({"#text frame on", "一。", "二。", "三。", "四。", "五。", "%"}, first, second);
+    EXPECT_NE(lint.Out.find(":6: a fifth line before a page end"), std::string::npos) << lint.Out;
+    EXPECT_GT(first, 20);   // the fifth line, on the first
+    EXPECT_EQ(second, 0);   // and nothing of the four before it
 }
 
 }  // namespace
