@@ -149,6 +149,35 @@ TEST_F(PackageTest, LicenceChangelogCompletionAndMetadataAreInstalled) {
     EXPECT_GT(colours.size(), 50u);
 }
 
+// Hardened as Debian builds (PIE, full RELRO, stack protector, checked
+// calls), stripped, with each program's debug information in the
+// kador-dbgsym package under its build ID.
+TEST_F(PackageTest, ProgramsAreHardenedAndStrippedWithTheirDebugInformationApart) {
+    // kador_VERSION_ARCH.deb beside kador-dbgsym_VERSION_ARCH.ddeb
+    const fs::path deb(Deb);
+    const std::string rest = deb.stem().string().substr(std::string("kador_").size());
+    const std::string ddeb = (deb.parent_path() / ("kador-dbgsym_" + rest + ".ddeb")).string();
+    ASSERT_TRUE(fs::exists(ddeb)) << ddeb;
+    const std::string debug = Shell("dpkg-deb -c '" + ddeb + "'").Out;
+    for (const char* program : {"games/kador", "bin/kador-tool"}) {
+        const std::string path = Usr(program);
+        const std::string dynamic = Shell("readelf -dW '" + path + "'").Out;
+        EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << program;
+        EXPECT_NE(dynamic.find("PIE"), std::string::npos) << program;
+        EXPECT_NE(Shell("readelf -lW '" + path + "'").Out.find("GNU_RELRO"), std::string::npos) << program;
+        const std::string symbols = Shell("nm -D '" + path + "'").Out;
+        EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program;
+        EXPECT_TRUE(std::regex_search(symbols, std::regex("__\\w+_chk@"))) << program;
+        EXPECT_EQ(Shell("readelf -SW '" + path + "'").Out.find(".debug_info"), std::string::npos) << program;
+        std::smatch id;
+        const std::string notes = Shell("readelf -n '" + path + "'").Out;
+        ASSERT_TRUE(std::regex_search(notes, id, std::regex("Build ID: ([0-9a-f]{2})([0-9a-f]+)"))) << program;
+        EXPECT_NE(debug.find("./usr/lib/debug/.build-id/" + id[1].str() + "/" + id[2].str() + ".debug"),
+                  std::string::npos)
+            << program << "\n" << debug;
+    }
+}
+
 // lintian and appstreamcli where installed: no error and no warning.
 TEST_F(PackageTest, LintianAndAppstreamFindNothingToReport) {
     if (fs::exists("/usr/bin/lintian")) {
