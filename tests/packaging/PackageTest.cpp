@@ -271,7 +271,10 @@ TEST_F(PackageTest, InstalledDemoPlaysHeadlessFromTheScratchRoot) {
 TEST_F(PackageTest, GameBesideTheProgramComesBeforeTheDemoAndNoneIsReported) {
     TempDir run;
     const std::vector<std::string> args = {"--headless", "--fast", "--trace", run / "trace.txt"};
-    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run.Path()};
+    // The folder beside the installed program is part of the installation:
+    // its saves go to the data home, kept in the scratch folder.
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + run.Path(), "HOME=" + run.Path(),
+                                          "XDG_DATA_HOME=" + (run / "data")};
     // A game of its own beside the installed program is played, not the demo.
     WriteFile(Usr("games/maincon.scs"), ScriptText({"#cls", "#END"}));
     RunResult r = testsupport::Run(Usr("games/kador"), args, env);
