@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <regex>
 
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
@@ -140,7 +139,13 @@ TEST(Program, BadCommandLinesGiveOneLineAndTwo) {
     }
     const RunResult version = RunKador({"--version"});
     EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_TRUE(std::regex_match(version.Out, std::regex("kador [0-9]+\\.[0-9]+(\\.[0-9]+)*\n"))) << version.Out;
+    // "kador 1.2" or "kador 1.2.3": the name, then the version's digits and dots.
+    ASSERT_EQ(version.Out.rfind("kador ", 0), 0u) << version.Out;
+    ASSERT_EQ(version.Out.back(), '\n') << version.Out;
+    const std::string number = version.Out.substr(6, version.Out.size() - 7);
+    EXPECT_TRUE(!number.empty() && number.find_first_not_of("0123456789.") == std::string::npos &&
+                number.find('.') != std::string::npos)
+        << version.Out;
 }
 
 // Without a display a windowed run ends with one line and status 1.
