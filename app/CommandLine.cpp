@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <dirent.h>
+#include <getopt.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +16,10 @@ std::string UsageText() {
     return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE]\n"
            "             [--soundfont FILE] [--save-dir DIR] [--fullscreen]\n"
            "             [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]\n"
-           "  GAME_FOLDER       the folder holding maincon.scs (default: the program's folder)\n"
+           "       kador --help | --version\n"
+           "  GAME_FOLDER       the folder holding maincon.scs, or that file's path (default:\n"
+           "                    the program's folder, then the current folder, then the\n"
+           "                    installed demo: the first that holds maincon.scs)\n"
            "  --headless        no window on the desktop and no sound device; message boxes\n"
            "                    are printed to standard error and answered at once\n"
            "  --fast            a virtual clock: waits and transitions take no time\n"
@@ -36,69 +41,133 @@ std::string UsageText() {
 
            "  --save-dir DIR    keep the save slots, usr0.dat and prof.dat in DIR (default:\n"
            "                    the game folder, or ~/.local/share/kador/GAME-XXXXXXXX/ when\n"
-           "                    the game folder cannot be written)\n"
-           "  --version         the program's version\n";
+           "                    the game folder cannot be written, belongs to another user or\n"
+           "                    lies in the program's installation)\n"
+           "  --help            print this help and end\n"
+           "  --version         print the program's version and end\n"
+           "A value may follow its option as --input FILE or --input=FILE; -- ends the options.\n";
 }
 
+std::string VersionText() { return "kador " KADOR_VERSION "\n"; }
+
+std::string TryHelpText() { return "Try 'kador --help' for more information.\n"; }
+
+namespace {
+
+// The options' codes: getopt_long returns them, so each needs one value.
+enum OptionCode {
+    kHeadless = 256, kFast, kInput, kScreenshot, kScale, kScaleFilter, kFullScreen, kMuteInBackground, kTrace,
+    kSaveDir, kSoundfont, kVersion, kHelp = 'h',
+};
+
+// GNU syntax: "--opt value" or "--opt=value", an unambiguous prefix of a
+// long name, "--" ending the options, options and the folder in any order.
+const option kOptions[] = {
+    {"headless", no_argument, nullptr, kHeadless},
+    {"fast", no_argument, nullptr, kFast},
+    {"input", required_argument, nullptr, kInput},
+    {"screenshot", required_argument, nullptr, kScreenshot},
+    {"scale", required_argument, nullptr, kScale},
+    {"scale-filter", required_argument, nullptr, kScaleFilter},
+    {"fullscreen", no_argument, nullptr, kFullScreen},
+    {"mute-in-background", no_argument, nullptr, kMuteInBackground},
+    {"trace", required_argument, nullptr, kTrace},
+    {"save-dir", required_argument, nullptr, kSaveDir},
+    {"soundfont", required_argument, nullptr, kSoundfont},
+    {"version", no_argument, nullptr, kVersion},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* LongName(int code) {
+    for (const option& o : kOptions)
+        if (o.name && o.val == code) return o.name;
+    return "";
+}
+
+// True for "--pre" or "--pre=value" where pre begins more than one long name.
+bool Ambiguous(const std::string& arg) {
+    if (arg.rfind("--", 0) != 0) return false;
+    const std::string prefix = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
+    int matches = 0;
+    for (const option& o : kOptions)
+        if (o.name && std::strncmp(o.name, prefix.c_str(), prefix.size()) == 0) ++matches;
+    return !prefix.empty() && matches > 1;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--headless") {
-            o.Headless = true;
-        } else if (a == "--fast") {
-            o.Fast = true;
-        } else if (a == "--input") {
-            if (!value(o.InputFile)) return false;
-        } else if (a == "--screenshot") {
-            if (!value(o.Screenshot)) return false;
-        } else if (a == "--scale") {
-            std::string v;
-            if (!value(v)) return false;
+    // getopt_long keeps its place in globals: optind 0 starts it afresh, and
+    // its own messages are off so that error carries them.
+    optind = 0;
+    opterr = 0;
+    // The argument it stopped at, for the messages.
+    const auto current = [&] { return std::string(optind - 1 < argc ? argv[optind - 1] : ""); };
+    for (;;) {
+        const int code = getopt_long(argc, argv, ":h", kOptions, nullptr);
+        if (code == -1) break;
+        const std::string value = optarg ? optarg : "";
+        switch (code) {
+        case kHeadless: o.Headless = true; break;
+        case kFast: o.Fast = true; break;
+        case kInput: o.InputFile = value; break;
+        case kScreenshot: o.Screenshot = value; break;
+        case kScale: {
             char* end = nullptr;
-            long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 1 || n > 8) {
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < 1 || n > 8) {
                 error = "--scale needs a whole number from 1 to 8";
                 return false;
             }
             o.Scale = static_cast<int>(n);
             o.ScaleGiven = true;
-        } else if (a == "--scale-filter") {
-            if (!value(o.ScaleFilter)) return false;
-            if (o.ScaleFilter != "nearest" && o.ScaleFilter != "smooth" && o.ScaleFilter != "integer") {
+            break;
+        }
+        case kScaleFilter:
+            if (value != "nearest" && value != "smooth" && value != "integer") {
                 error = "--scale-filter needs nearest, smooth or integer";
                 return false;
             }
-        } else if (a == "--fullscreen") {
-            o.FullScreen = true;
-        } else if (a == "--mute-in-background") {
-            o.MuteInBackground = true;
-        } else if (a == "--trace") {
-            if (!value(o.TraceFile)) return false;
-        } else if (a == "--save-dir") {
-            if (!value(o.SaveDir)) return false;
-        } else if (a == "--soundfont") {
-            if (!value(o.Soundfont)) return false;
-        } else if (a == "--help" || a == "-h") {
-            o.ShowHelp = true;
-        } else if (a == "--version") {
-            o.ShowVersion = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option " + a;
+            o.ScaleFilter = value;
+            break;
+        case kFullScreen: o.FullScreen = true; break;
+        case kMuteInBackground: o.MuteInBackground = true; break;
+        case kTrace: o.TraceFile = value; break;
+        case kSaveDir:
+            // An empty folder would silently mean "chosen for me".
+            if (value.empty()) {
+                error = "--save-dir needs a folder";
+                return false;
+            }
+            o.SaveDir = value;
+            break;
+        case kSoundfont: o.Soundfont = value; break;
+        case kVersion: o.ShowVersion = true; break;
+        case kHelp: o.ShowHelp = true; break;
+        case ':':
+            error = "option '" + (optopt == kHelp ? std::string("-h") : "--" + std::string(LongName(optopt))) +
+                    "' needs a value";
             return false;
-        } else if (!o.GameFolder.empty()) {
+        default:
+            // A known option given a value it does not take, or an unknown one.
+            if (optopt >= kHeadless)
+                error = "option '--" + std::string(LongName(optopt)) + "' takes no value";
+            else if (optopt != 0)
+                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+            else if (Ambiguous(current()))
+                error = "ambiguous option '" + current() + "'";
+            else
+                error = "unknown option '" + current() + "'";
+            return false;
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (!o.GameFolder.empty()) {
             error = "more than one game folder given";
             return false;
-        } else {
-            o.GameFolder = a;
         }
+        o.GameFolder = argv[i];
     }
     return true;
 }
@@ -109,8 +178,17 @@ bool PrepareGameFolder(std::string& folder, std::string& error) {
         error = "game folder not found: " + folder;
         return false;
     }
-    struct stat st;
-    if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    struct stat st {};
+    bool found = ::stat(resolved, &st) == 0;
+    if (found && S_ISREG(st.st_mode)) {
+        // The game's script named instead of its folder.
+        char* slash = std::strrchr(resolved, '/');
+        if (slash && strcasecmp(slash + 1, "maincon.scs") == 0) {
+            slash[slash == resolved ? 1 : 0] = 0;
+            found = ::stat(resolved, &st) == 0;
+        }
+    }
+    if (!found || !S_ISDIR(st.st_mode)) {
         error = "not a folder: " + folder;
         return false;
     }

@@ -2,6 +2,8 @@
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
 //         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]
 //         [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]
+//   kador --help | --version
+// in GNU syntax (getopt_long): --opt=value, "--" ends the options.
 #pragma once
 #include <string>
 
@@ -23,13 +25,19 @@ struct ProgramOptions {
     bool ShowVersion = false;
 };
 
-// Fills options from argv. False with a message in error for an unknown
-// option, a missing or bad value, or more than one folder.
+// Fills options from argv. False with a message in error for an unknown or
+// ambiguous option, a missing or bad value (an empty --save-dir among them),
+// a value given to an option that takes none, or more than one folder.
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& options, std::string& error);
 
 std::string UsageText();
+// "kador VERSION", with its newline.
+std::string VersionText();
+// The line that follows a command-line error instead of the whole usage.
+std::string TryHelpText();
 
 // Makes folder an absolute path with a trailing "/" and checks that it is a
-// readable folder whose paths fit the program's folder members. False with a
+// readable folder whose paths fit the program's folder members; a path to a
+// "maincon.scs" (any letter case) stands for its folder. False with a
 // message in error otherwise.
 bool PrepareGameFolder(std::string& folder, std::string& error);

@@ -1,5 +1,7 @@
 #include "app/InstalledDemo.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -15,6 +17,13 @@ std::string InstalledDemoFolder(const std::string& programFolder) {
 std::string DefaultGameFolder(const std::string& programFolder, std::string& note) {
     note.clear();
     if (FileExists((programFolder + "maincon.scs").c_str())) return programFolder;
+    // A game in the folder the program was started from.
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd)) {
+        std::string current = cwd;
+        if (current.back() != '/') current += '/';
+        if (FileExists((current + "maincon.scs").c_str())) return current;
+    }
     const std::string demo = InstalledDemoFolder(programFolder);
     if (demo.empty()) return programFolder;
     note = "no maincon.scs beside the program; playing the demo game installed in " + demo +

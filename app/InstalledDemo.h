@@ -8,8 +8,8 @@
 // "maincon.scs".
 std::string InstalledDemoFolder(const std::string& programFolder);
 
-// The folder to play when no game folder was given: the program's own
-// folder when it holds "maincon.scs", else the installed demo (note says so,
-// for standard error), else the program's folder (which then reports the
-// missing script).
+// The folder to play when no game folder was given: the first of the
+// program's own folder and the current folder that holds "maincon.scs",
+// else the installed demo (note says so, for standard error), else the
+// program's folder (which then reports the missing script).
 std::string DefaultGameFolder(const std::string& programFolder, std::string& note);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/UserDirs.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ bool WriteWindowSettings(const std::string& path, const WindowSettings& settings
 }
 
 std::string ScreenshotFolder(const std::string& saveFolder) {
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && pictures[0] == '/') {
+    const std::string pictures = PicturesFolder();
+    if (!pictures.empty()) {
         const std::string folder = WithSlash(pictures) + "kador/";
         if (MakeOwnFolder(folder)) return folder;
     }

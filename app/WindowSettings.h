@@ -22,8 +22,8 @@ bool ReadWindowSettings(const std::string& path, WindowSettings& settings);
 // Makes the file's folder (never through a link) and replaces the file.
 bool WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 
-// $XDG_PICTURES_DIR/kador/ (made when missing), or saveFolder when that is
-// unset or cannot be made. With a trailing "/".
+// kador/ in the pictures folder (platform/UserDirs.h; made when missing), or
+// saveFolder when there is none or it cannot be made. With a trailing "/".
 std::string ScreenshotFolder(const std::string& saveFolder);
 // A file name in folder not yet taken: kador-YYYYMMDD-HHMMSS.png, with -2,
 // -3 ... added when that one is.

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     ProgramOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {
-        std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "kador: %s\n%s", error.c_str(), TryHelpText().c_str());
         return 2;
     }
     if (options.ShowHelp) {
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.ShowVersion) {
-        std::printf("kador %s\n", KADOR_VERSION);
+        std::fputs(VersionText().c_str(), stdout);
         return 0;
     }
     std::string folder = options.GameFolder;
@@ -51,17 +51,17 @@ int main(int argc, char** argv) {
         if (!note.empty()) std::fprintf(stderr, "kador: %s\n", note.c_str());
     }
     if (!PrepareGameFolder(folder, error)) {
-        std::fprintf(stderr, "kador: %s\n%s", error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "kador: %s\n", error.c_str());
         return 2;
     }
     SaveFolderChoice saves;
-    if (!ChooseSaveFolder(folder, options.SaveDir, saves, error)) {
+    if (!ChooseSaveFolder(folder, options.SaveDir, saves, error, ExecutableFolder())) {
         std::fprintf(stderr, "kador: %s\n", error.c_str());
         return 2;
     }
     if (saves.Fallback)
-        std::fprintf(stderr, "kador: the game folder %s cannot be written; games are saved in %s\n", folder.c_str(),
-                     saves.Folder.c_str());
+        std::fprintf(stderr, "kador: the game folder %s %s; games are saved in %s\n", folder.c_str(),
+                     saves.Reason.c_str(), saves.Folder.c_str());
     // A write beyond a file-size limit fails like any other write (the old
     // file stays) instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

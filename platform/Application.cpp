@@ -11,7 +11,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -95,6 +99,35 @@ private:
     QSocketNotifier Notifier;
 };
 
+// While the toolkit starts: its messages are held back, and its fatal one
+// (no display could be opened, which it follows with an abort) becomes one
+// line and exit status 1.
+QtMessageHandler previousHandler = nullptr;
+std::vector<std::string> heldMessages;
+
+[[noreturn]] void NoDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool x11 = x && *x, way = wayland && *wayland;
+    if (!x11 && !way)
+        std::fputs("kador: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "--headless plays without one\n",
+                   stderr);
+    else
+        std::fprintf(stderr, "kador: cannot open a window on the display %s%s; --headless plays without one\n",
+                     x11 ? x : wayland, x11 ? "" : " (Wayland)");
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) NoDisplay();
+    std::string line = context.category && std::strcmp(context.category, "default") != 0
+                           ? std::string(context.category) + ": "
+                           : std::string();
+    heldMessages.push_back(line + text.toStdString());
+}
+
 int fakeArgc = 1;
 char fakeName[] = "kador";
 char* fakeArgv[] = {fakeName, nullptr};
@@ -109,8 +142,12 @@ struct TApplication::Impl {
 TApplication::TApplication(int& argc, char** argv, bool headless) : HeadlessMode(headless), P(new Impl) {
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
     platform_internal::SetGuiThreadToCurrent();
+    previousHandler = qInstallMessageHandler(HoldStartupMessage);
     if (argc <= 0 || !argv) P->App = new QApplication(fakeArgc, fakeArgv);
     else P->App = new QApplication(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const std::string& line : heldMessages) std::fprintf(stderr, "%s\n", line.c_str());
+    heldMessages.clear();
     P->Wake = new Dispatcher;
     Dispatcher* wake = P->Wake;
     platform_internal::SetWakeHook([wake] { wake->Wake(); });

@@ -7,7 +7,9 @@
 class TApplication {
 public:
     // Creates the toolkit's application. headless: Qt's offscreen platform,
-    // message boxes printed to standard error and answered at once.
+    // message boxes printed to standard error and answered at once. When no
+    // display can be opened, prints one line saying so and ends the process
+    // with exit status 1 (instead of the toolkit's abort).
     TApplication(int& argc, char** argv, bool headless);
     ~TApplication();
     TApplication(const TApplication&) = delete;

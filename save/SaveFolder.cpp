@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,47 @@ void CopySaveFiles(const std::string& from, const std::string& to) {
     }
 }
 
+// True when path (absolute, with a trailing "/") is folder or lies inside it.
+bool Inside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
+}
+
+// Why a writable game folder is still not the player's own, or empty.
+std::string NotOwnReason(const std::string& gameFolder, const std::string& programFolder) {
+    for (const std::string& prefix : InstallPrefixes(programFolder))
+        if (Inside(gameFolder, prefix)) return "is part of the installation in " + prefix;
+    struct stat st {};
+    if (::stat(gameFolder.c_str(), &st) == 0 && st.st_uid != ::geteuid()) return "belongs to another user";
+    return std::string();
+}
+
 }  // namespace
+
+std::vector<std::string> InstallPrefixes(const std::string& programFolder) {
+    std::vector<std::string> prefixes;
+    const auto add = [&](const std::string& path) {
+        char resolved[PATH_MAX];
+        if (path.empty() || !::realpath(path.c_str(), resolved)) return;
+        const std::string folder = WithSlash(resolved);
+        // A folder that holds the home folder is no installation: ~/bin is a
+        // player's own, and so is every game under the home folder.
+        char home[PATH_MAX];
+        const char* h = std::getenv("HOME");
+        if (folder == "/" || (h && h[0] == '/' && ::realpath(h, home) && Inside(WithSlash(home), folder))) return;
+        prefixes.push_back(folder);
+    };
+    std::string bin = programFolder;
+    while (bin.size() > 1 && bin.back() == '/') bin.pop_back();
+    const std::size_t slash = bin.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string name = bin.substr(slash + 1);
+        if (name == "bin" || name == "games") add(bin.substr(0, slash + 1));
+    }
+#ifdef KADOR_INSTALL_PREFIX
+    add(KADOR_INSTALL_PREFIX);
+#endif
+    return prefixes;
+}
 
 bool IsSaveFileName(const char* name) {
     if (strcasecmp(name, "usr0.dat") == 0 || strcasecmp(name, "prof.dat") == 0) return true;
@@ -82,8 +123,9 @@ std::string FallbackFolderName(const std::string& gameFolder) {
 }
 
 bool ChooseSaveFolder(const std::string& gameFolder, const std::string& requested, SaveFolderChoice& choice,
-                      std::string& error) {
+                      std::string& error, const std::string& programFolder) {
     choice = SaveFolderChoice{};
+    std::string notOwn;
     if (!requested.empty()) {
         const std::string folder = WithSlash(Absolute(requested));
         if (!MakeFolders(folder) || !Writable(folder)) {
@@ -91,28 +133,31 @@ bool ChooseSaveFolder(const std::string& gameFolder, const std::string& requeste
             return false;
         }
         choice.Folder = folder;
-    } else if (Writable(gameFolder)) {
+    } else if (Writable(gameFolder) && (notOwn = NotOwnReason(gameFolder, programFolder)).empty()) {
         choice.Folder = gameFolder;
         return true;
     } else {
+        if (notOwn.empty()) notOwn = "cannot be written";
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         std::string base;
         if (xdg && xdg[0] == '/') base = xdg;
         else if (home && home[0] == '/') base = WithSlash(home) + ".local/share";
         else {
-            error = "the game folder " + gameFolder + " cannot be written, and neither XDG_DATA_HOME nor HOME is set";
+            error = "the game folder " + gameFolder + " " + notOwn + ", and neither XDG_DATA_HOME nor HOME is set";
             return false;
         }
         const std::string folder = WithSlash(base) + "kador/" + FallbackFolderName(gameFolder) + "/";
         const bool fresh = !IsDirectory(folder.c_str());
         if (!MakeFolders(folder) || !Writable(folder)) {
-            error = "the game folder " + gameFolder + " cannot be written, nor the save folder " + folder;
+            error = "the game folder " + gameFolder + " " + notOwn + ", and the save folder " + folder +
+                    " cannot be written";
             return false;
         }
         if (fresh) CopySaveFiles(gameFolder, folder);
         choice.Folder = folder;
         choice.Fallback = true;
+        choice.Reason = notOwn;
     }
     if (choice.Folder.size() + 16 >= static_cast<std::size_t>(kFolderCapacity)) {
         error = "the save folder's path is too long: " + choice.Folder;

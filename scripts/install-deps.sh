@@ -1,13 +1,17 @@
 #!/bin/sh
-# Installs the Debian packages the build, the demo and the tests need.
+# Installs the Debian packages the build, the demo and the tests need:
+# fonts-noto-cjk is the font the demo's glyph file is made from,
+# vorbis-tools compresses the demo's CD tracks, lintian and appstream check
+# the package.
 # Safe to run again: apt-get only adds what is missing.
 set -e
 PKGS="build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev
   libfreetype-dev libfontconfig-dev libpng-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
-  fluid-soundfont-gm
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+  fluid-soundfont-gm vorbis-tools
+  lintian appstream
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick xauth xvfb hyperfine groff-base
   clang-14 libclang-rt-14-dev"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds kador and makes its Debian package,
-# build/kador_VERSION_ARCH.deb, from the install rules (CPack).
+# build/kador_VERSION_ARCH.deb (and its debug symbols,
+# build/kador-dbgsym_VERSION_ARCH.ddeb), from the install rules (CPack).
 #   JOBS=N ./scripts/package.sh      (default: one build job per processor)
 set -e
 cd "$(dirname "$0")/.."

@@ -60,7 +60,9 @@ void ReadGlyph(std::FILE* file, int index, std::uint8_t (&shade)[kPlaneBytes], s
     if (!file || index < 0) return;
     if (std::fseek(file, static_cast<long>(index) * kRecordBytes, SEEK_SET) != 0) return;
     // A short read leaves the rest of the planes zero.
-    if (std::fread(shade, 1, sizeof shade, file) == sizeof shade) (void)std::fread(ink, 1, sizeof ink, file);
+    if (std::fread(shade, 1, sizeof shade, file) == sizeof shade) {
+        [[maybe_unused]] const std::size_t inkRead = std::fread(ink, 1, sizeof ink, file);
+    }
     std::clearerr(file);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,21 +119,71 @@ TEST(Program, ASecondCopyEndsAtOnceWithOne) {
     EXPECT_EQ(RunKador({"--headless", "--fast", game.Path()}, runtime.Path()).ExitCode, 0);
 }
 
-TEST(Program, BadCommandLinesGiveUsageAndTwo) {
+TEST(Program, BadCommandLinesGiveOneLineAndTwo) {
     TempDir dir;
     WriteFile(dir / "file.txt", "x");
-    const std::vector<std::vector<std::string>> cases = {
-        {"--nonsense", dir.Path()},
-        {"--headless", dir / "no-such-folder"},
-        {"--headless", dir / "file.txt"},
-        {"--headless", "--input", dir / "missing-input.txt", dir.Path()},
+    // A bad option: its message and where to look, not the whole usage.
+    const RunResult option = RunKador({"--nonsense", dir.Path()});
+    EXPECT_EQ(option.ExitCode, 2);
+    EXPECT_EQ(option.Err, "kador: unknown option '--nonsense'\nTry 'kador --help' for more information.\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--headless", dir / "no-such-folder"}, "game folder not found"},
+        {{"--headless", dir / "file.txt"}, "not a folder"},
+        {{"--headless", "--input", dir / "missing-input.txt", dir.Path()}, "input"},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, message] : cases) {
         RunResult r = RunKador(args);
-        EXPECT_EQ(r.ExitCode, 2) << args[0] << " " << args[1];
-        EXPECT_NE(r.Err.find("usage") == std::string::npos && r.Err.find("input") == std::string::npos, true)
-            << r.Err;
+        EXPECT_EQ(r.ExitCode, 2) << args[1];
+        EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("usage"), std::string::npos) << r.Err;
     }
+    const RunResult version = RunKador({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    // "kador 1.2" or "kador 1.2.3": the name, then the version's digits and dots.
+    ASSERT_EQ(version.Out.rfind("kador ", 0), 0u) << version.Out;
+    ASSERT_EQ(version.Out.back(), '\n') << version.Out;
+    const std::string number = version.Out.substr(6, version.Out.size() - 7);
+    EXPECT_TRUE(!number.empty() && number.find_first_not_of("0123456789.") == std::string::npos &&
+                number.find('.') != std::string::npos)
+        << version.Out;
+}
+
+// Without a display a windowed run ends with one line and status 1.
+TEST(Program, NoDisplayIsOneLineAndOne) {
+    TempDir dir;
+    Game(dir, {"#END"});
+    for (const std::string& display : {std::string(), std::string("DISPLAY=:9731")}) {
+        std::vector<std::string> args = {"-u", "QT_QPA_PLATFORM", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                         "XDG_RUNTIME_DIR=" + dir.Path()};
+        if (!display.empty()) args.push_back(display);
+        args.insert(args.end(), {KadorBin(), "--fast", dir.Path()});
+        const RunResult r = testsupport::Run("/usr/bin/env", args);
+        EXPECT_EQ(r.ExitCode, 1) << r.Err;
+        const std::string expected = display.empty() ? "no display to open a window on" : "on the display :9731;";
+        EXPECT_NE(r.Err.find(expected), std::string::npos) << r.Err;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    }
+}
+
+// The game folder may be named by its script's path; with none given, a
+// game in the current folder is played.
+TEST(Program, AGameIsFoundByItsScriptOrInTheCurrentFolder) {
+    TempDir dir;
+    Game(dir, {"#cls", "#END"});
+    for (const std::string& arg : {dir / "maincon.scs", dir / "MAINCON.SCS"}) {
+        if (arg.back() == 'S') std::filesystem::rename(dir / "maincon.scs", arg);
+        const RunResult r = RunKador({"--headless", "--fast", "--trace", dir / "trace.txt", arg});
+        EXPECT_EQ(r.ExitCode, 0) << arg << r.Err;
+        EXPECT_NE(ReadFile(dir / "trace.txt").find("#END"), std::string::npos) << arg;
+    }
+    std::filesystem::rename(dir / "MAINCON.SCS", dir / "maincon.scs");
+    std::remove((dir / "trace.txt").c_str());
+    const RunResult here = testsupport::Run("/bin/sh", {"-c", "cd '" + dir.Path() + "' && exec '" + KadorBin() +
+                                                     "' --headless --fast --trace trace.txt"},
+                               {"XDG_RUNTIME_DIR=" + dir.Path()});
+    EXPECT_EQ(here.ExitCode, 0) << here.Err;
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("#END"), std::string::npos) << here.Err;
+    EXPECT_EQ(here.Err.find("demo"), std::string::npos) << here.Err;
 }
 
 TEST(Program, AFolderTooLongForTheFolderMembersIsRefused) {

@@ -65,12 +65,48 @@ TEST(CommandLine, OptionsAndTheirErrors) {
     EXPECT_TRUE(w.MuteInBackground);
     EXPECT_FALSE(w.ScaleGiven);
 
-    const std::vector<std::vector<const char*>> bad = {
-        {"kador", "--bogus"}, {"kador", "--input"}, {"kador", "--scale", "0"}, {"kador", "--scale", "two"},
-        {"kador", "a", "b"}, {"kador", "--scale-filter", "bicubic"}, {"kador", "--scale-filter"}};
-    for (auto args : bad) {
+    // GNU syntax: --opt=value, a unique prefix, options after the folder,
+    // and "--" before a folder that looks like an option.
+    ProgramOptions g;
+    const char* gnu[] = {"kador", "--scale=3", "--save-dir=saves", "--head", "--", "-game", "--fast"};
+    ASSERT_TRUE(ParseCommandLine(6, const_cast<char**>(gnu), g, error)) << error;
+    EXPECT_EQ(g.Scale, 3);
+    EXPECT_EQ(g.SaveDir, "saves");
+    EXPECT_TRUE(g.Headless);
+    EXPECT_EQ(g.GameFolder, "-game");
+    EXPECT_FALSE(g.Fast);
+    ProgramOptions later;
+    const char* after[] = {"kador", "game", "--fast", "--version"};
+    ASSERT_TRUE(ParseCommandLine(4, const_cast<char**>(after), later, error)) << error;
+    EXPECT_EQ(later.GameFolder, "game");
+    EXPECT_TRUE(later.Fast);
+    EXPECT_TRUE(later.ShowVersion);
+
+    // Each bad line and the words its message must hold.
+    const std::vector<std::pair<std::vector<const char*>, std::string>> bad = {
+        {{"kador", "--bogus"}, "unknown option '--bogus'"},
+        {{"kador", "-x"}, "unknown option '-x'"},
+        {{"kador", "--input"}, "'--input' needs a value"},
+        {{"kador", "--scale", "0"}, "1 to 8"},
+        {{"kador", "--scale", "two"}, "1 to 8"},
+        {{"kador", "--scale="}, "1 to 8"},
+        {{"kador", "a", "b"}, "more than one"},
+        {{"kador", "--scale-filter", "bicubic"}, "nearest, smooth or integer"},
+        {{"kador", "--scale-filter"}, "needs a value"},
+        {{"kador", "--save-dir", ""}, "--save-dir needs a folder"},
+        {{"kador", "--save-dir="}, "--save-dir needs a folder"},
+        {{"kador", "--fast=yes"}, "'--fast' takes no value"},
+        {{"kador", "--s", "x"}, "ambiguous option '--s'"},
+    };
+    for (const auto& [args, message] : bad) {
         ProgramOptions p;
+        error.clear();
         EXPECT_FALSE(ParseCommandLine(static_cast<int>(args.size()), const_cast<char**>(args.data()), p, error))
             << args[1];
+        EXPECT_NE(error.find(message), std::string::npos) << args[1] << ": " << error;
     }
+    // The parser starts afresh on every call.
+    ProgramOptions again;
+    ASSERT_TRUE(ParseCommandLine(2, const_cast<char**>(good), again, error)) << error;
+    EXPECT_TRUE(again.Headless);
 }

@@ -2,8 +2,10 @@
 // folder the program writes in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "save/SaveFolder.h"
@@ -145,4 +147,43 @@ TEST(SaveFolder, TheDataHomeFolderNamesTheGameFolderUnambiguously) {
     EXPECT_EQ(a.size(), 6u + 8);
     EXPECT_EQ(FallbackFolderName("/opt/games/Kador"), a);
     EXPECT_NE(FallbackFolderName("/media/cd/Kador/"), a);
+}
+
+// A game folder of the installation, or of another user, is not the player's
+// own: it saves in the data home, whatever the folder's write bits say.
+TEST(SaveFolder, AnInstalledOrForeignGameFolderSavesInTheDataHome) {
+    TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.Path()).string();
+    const std::string games = root + "/usr/games/", game = root + "/usr/share/kador/demo/";
+    std::filesystem::create_directories(games);
+    std::filesystem::create_directories(game);
+    std::filesystem::create_directories(root + "/home");
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    SaveFolderChoice c;
+    std::string error;
+    ASSERT_TRUE(ChooseSaveFolder(game, "", c, error, games)) << error;
+    EXPECT_TRUE(c.Fallback);
+    EXPECT_EQ(c.Folder.rfind(root + "/data/kador/demo-", 0), 0u) << c.Folder;
+    EXPECT_EQ(c.Reason, "is part of the installation in " + root + "/usr/");
+    // A program folder that is no bin/ or games/ folder names no installation.
+    ASSERT_TRUE(ChooseSaveFolder(game, "", c, error, root + "/usr/lib/")) << error;
+    EXPECT_EQ(c.Folder, game);
+    // Nor does one whose installation holds the home folder (~/bin).
+    ::setenv("HOME", (root + "/usr/share").c_str(), 1);
+    ASSERT_TRUE(ChooseSaveFolder(game, "", c, error, games)) << error;
+    EXPECT_EQ(c.Folder, game);
+    // A relative data home is ignored: the home folder's .local/share is used.
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", "data", 1);
+    ASSERT_TRUE(ChooseSaveFolder(game, "", c, error, games)) << error;
+    EXPECT_EQ(c.Folder.rfind(root + "/home/.local/share/kador/demo-", 0), 0u) << c.Folder;
+    if (::geteuid() == 0) {
+        const std::string other = root + "/other/";
+        std::filesystem::create_directories(other);
+        ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(ChooseSaveFolder(other, "", c, error)) << error;
+        EXPECT_TRUE(c.Fallback);
+        EXPECT_EQ(c.Reason, "belongs to another user");
+    }
 }
