@@ -59,6 +59,8 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Screen->ScreenImage().LoadSeenList();
 
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
+    // Messages said while the story runs name its statement's line.
+    SetMessageOrigin([this] { return ScenarioThread ? ScenarioThread->WhereNow() : std::string(); });
 
     // The interpreter: it starts at once and waits for FormReady.
     ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *Scenes, *this}, Reader, GameFolder, trace,
@@ -67,7 +69,10 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     RefreshMenuMarks();
 }
 
-TMainForm::~TMainForm() { EndCheck.SetEnabled(false); }
+TMainForm::~TMainForm() {
+    EndCheck.SetEnabled(false);
+    SetMessageOrigin(nullptr);
+}
 
 void TMainForm::FormCreate() {
     // Full screen never changes the desktop's mode: both display states are
@@ -286,6 +291,8 @@ void TMainForm::WriteSystemFlags() {
 // next statement; should it wait for the reader first (a choice item),
 // EndCheck ends that wait the way the quit item does.
 void TMainForm::UnprintableCharacter() {
+    // The story stops on an error: the program ends with a status that says so.
+    ExitStatus = 1;
     if (!ScenarioThread) {
         if (Application) Application->Terminate();
         return;

@@ -170,6 +170,8 @@ public:
     std::atomic<std::uint8_t> ShutdownDone{0};
     // Set by FormCreate: the display states are there from then on.
     std::uint8_t DisplayModesKnown = 0;
+    // The program's exit status: 1 once the story has stopped on an error.
+    int ExitStatus = 0;
     std::uint8_t DisplayChanged = 0;
     // The normal window's place and size when it was left (it may have been resized).
     std::int32_t SavedLeft = 0, SavedTop = 0;

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     audio.Headless = options.Headless;
     ConfigureAudio(audio);
 
+    int status = 0;
     try {
         auto form = std::make_unique<TMainForm>(folder.c_str(), trace, saves.Folder.c_str());
         form->SetScale(options.Scale);
@@ -134,10 +135,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kador: cannot write %s: the window's size is not kept\n", settingsPath.c_str());
         if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str(), form->PictureRect()))
             std::fprintf(stderr, "kador: cannot write the screenshot %s\n", options.Screenshot.c_str());
+        status = form->ExitStatus;
     } catch (const std::exception& e) {
         app.ShowException(e.what());
+        status = 1;
     }
     ShutdownAudio();
     instance.Release();
-    return 0;
+    return status;
 }

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
 #include "interp/Reader.h"
 #include "interp/ReaderWait.h"
+#include "interp/ScriptLines.h"
 #include "interp/SystemFlags.h"
 #include "platform/Files.h"
 #include "platform/Thread.h"
@@ -194,8 +196,13 @@ public:
     Scenario(const ScenarioHost& host, ReaderWait& reader, const char* folder, Unstarted);
 
     // The statement trace for game authors: one line per statement that
-    // runs, "position: text"; null = off.
+    // runs, "maincon.scs:LINE: position: text"; null = off.
     std::FILE* TraceFile = nullptr;
+
+    // "maincon.scs:LINE: " of the statement running now, or "" before the
+    // script has been read: the prefix of the messages shown meanwhile. GUI
+    // thread only (it counts lines through a stream of its own).
+    std::string WhereNow();
 
     // ---- Reader (Reader.cpp, StatementLoop.cpp) ------------------------------------
     // The form of ScriptFile, the pre-scan and the position of the first
@@ -348,6 +355,13 @@ private:
     void NoEffect() {}
 
     StatementTokenizer Tokenizer;
+    // The statement running now and the script's form, for WhereNow on the
+    // GUI thread (-1: not yet known).
+    std::atomic<std::int32_t> PublishedPos{-1};
+    std::atomic<int> PublishedForm{-1};
+    ScriptLines TraceLines;    // interpreter thread
+    ScriptLines MessageLines;  // GUI thread
+    int MessageLinesForm = -1;
     // Pre-scan: the running item number of the menu being built.
     std::int32_t ScanItem = 0;
 };

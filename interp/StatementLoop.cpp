@@ -35,11 +35,26 @@ Scenario::Scenario(const ScenarioHost& host, ReaderWait& reader, const char* fol
 void Scenario::Trace() {
     std::size_t n = std::strlen(LineBuffer);
     while (n > 0 && (LineBuffer[n - 1] == '\n' || LineBuffer[n - 1] == '\r')) --n;
-    std::fprintf(TraceFile, "%d: %.*s\n", StatementPos, static_cast<int>(n), LineBuffer);
+    std::fprintf(TraceFile, "maincon.scs:%d: %d: %.*s\n", TraceLines.LineAt(StatementPos), StatementPos,
+                 static_cast<int>(n), LineBuffer);
+}
+
+std::string Scenario::WhereNow() {
+    const int form = PublishedForm.load(std::memory_order_acquire);
+    const std::int32_t position = PublishedPos.load(std::memory_order_relaxed);
+    if (form < 0 || position < 0) return {};
+    if (MessageLinesForm != form) {
+        MessageLines.Open(std::string(BaseFolder) + "maincon.scs", form);
+        MessageLinesForm = form;
+    }
+    const std::int32_t line = MessageLines.LineAt(position);
+    return line > 0 ? "maincon.scs:" + std::to_string(line) + ": " : std::string();
 }
 
 bool Scenario::PrepareScript() {
     FileMode = ScriptForms::DetectForm(ScriptFile);
+    TraceLines.Open(std::string(BaseFolder) + "maincon.scs", FileMode);
+    PublishedForm.store(FileMode, std::memory_order_release);
     if (!PreScan()) {
         // An end marker: the end procedure would take the file back to its
         // first record and the pre-scan would never finish, so the game ends.
@@ -210,6 +225,7 @@ void Scenario::RunStatementLoop() {
             EndRequested = 0;
         }
         StatementPos = static_cast<std::int32_t>(std::ftell(ScriptFile));
+        PublishedPos.store(StatementPos, std::memory_order_relaxed);
         if (!ReadStatement()) continue;
         if (strncasecmp(LineBuffer, "#mode", 5) == 0) {
             const std::size_t n = std::strlen(LineBuffer);

@@ -10,14 +10,18 @@
 namespace {
 QString Title() { return Application ? QString::fromStdString(Application->Title) : QString(); }
 bool Headless() { return !Application || Application->Headless(); }
+std::function<std::string()> origin;
 }  // namespace
 
+void SetMessageOrigin(std::function<std::string()> o) { origin = std::move(o); }
+
 void ShowMessage(const std::string& text) {
-    if (Headless()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+    const std::string where = origin && platform_internal::IsGuiThread() ? origin() : std::string();
+    if (Headless() || !where.empty()) {
+        std::fprintf(stderr, "%s%s\n", where.c_str(), text.c_str());
         std::fflush(stderr);
-        return;
     }
+    if (Headless()) return;
     platform_internal::RunOnGui([&] {
         QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok);
         box.exec();

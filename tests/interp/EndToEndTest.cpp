@@ -210,7 +210,8 @@ TEST(Scripts, TheTraceListsEachStatementThatRuns) {
     const RunResult r = Play(dir, {"--trace", dir / "trace.txt"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(ReadFile(dir / "trace.txt"),
-              "0: #init\n7: #if 0\n23: #else\n30: #h2 = 1\n39: #endif\n47: #END\n");
+              "maincon.scs:1: 0: #init\nmaincon.scs:2: 7: #if 0\nmaincon.scs:4: 23: #else\n"
+              "maincon.scs:5: 30: #h2 = 1\nmaincon.scs:6: 39: #endif\nmaincon.scs:7: 47: #END\n");
 
     const RunResult bad = Play(dir, {"--trace", dir / "no-such-folder/trace.txt"});
     EXPECT_EQ(bad.ExitCode, 2);
@@ -273,5 +274,27 @@ TEST(ScriptTool, RefusesWhatThePlayerCouldNotReadAsWritten) {
         if (c.Code != 0) {
             EXPECT_FALSE(r.Err.empty());
         }
+    }
+}
+
+// The messages a running story says name its statement's line, counted as
+// the author counts it in every storage form (lines, or records), also
+// after a jump back; a story stopped by an error ends with status 1.
+TEST(Scripts, MessagesSayTheLineOfTheStatementInEveryForm) {
+    const Lines script = {"#int a", "#a = 1", "#:back", "#if a = 2", "#goto end", "#endif", "#a = b + 1", "#a = 2",
+                          "#goto back", "#:end", "#text frame on", "\x82\xa0" "A", "%", "#END"};
+    for (int form : {0, 1, 2}) {
+        TempDir dir;
+        Pack(dir, script, form);
+        const RunResult r = Play(dir, {"--trace", dir / "trace.txt"});
+        EXPECT_EQ(r.ExitCode, 1) << "form " << form << ": " << r.Err;
+        // "b" is not declared: said at line 7; the half-width character at line 12.
+        EXPECT_NE(r.Err.find("maincon.scs:7: b"), std::string::npos) << "form " << form << ": " << r.Err;
+        EXPECT_NE(r.Err.find("maincon.scs:12: "), std::string::npos) << "form " << form << ": " << r.Err;
+        // Back over lines already counted, and on past them.
+        const std::string trace = ReadFile(dir / "trace.txt");
+        EXPECT_NE(trace.find("maincon.scs:9: "), std::string::npos) << trace;
+        EXPECT_NE(trace.find("maincon.scs:5: "), std::string::npos) << trace;
+        EXPECT_NE(trace.find("maincon.scs:11: "), std::string::npos) << trace;
     }
 }

@@ -67,7 +67,7 @@ struct InterpFixture : ::testing::Test {
 
     void Run() { S->RunStatementLoop(); }
 
-    // The statements that ran, one per line (text only, positions dropped).
+    // The statements that ran, one per line (text only, lines and positions dropped).
     std::vector<std::string> Executed() {
         std::fflush(S->TraceFile);
         std::vector<std::string> out;
@@ -77,7 +77,9 @@ struct InterpFixture : ::testing::Test {
             std::size_t end = all.find('\n', start);
             if (end == std::string::npos) end = all.size();
             const std::string line = all.substr(start, end - start);
-            const std::size_t colon = line.find(": ");
+            // "maincon.scs:LINE: POSITION: text"
+            std::size_t colon = line.find(": ");
+            if (colon != std::string::npos) colon = line.find(": ", colon + 2);
             out.push_back(colon == std::string::npos ? line : line.substr(colon + 2));
             start = end + 1;
         }

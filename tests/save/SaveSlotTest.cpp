@@ -71,7 +71,7 @@ struct Game {
 
     struct Played {
         RunResult Result;
-        std::vector<std::string> Trace;  // "position: statement" lines
+        std::vector<std::string> Trace;  // "maincon.scs:LINE: position: statement" lines
         std::uint32_t Pixel = 0;         // of the last screenshot at (320, 100)
     };
 
@@ -120,7 +120,10 @@ struct Game {
     std::string Slot(int n) const { return ReadFile(Folder + "/KADOR" + std::to_string(n) + ".usr"); }
 };
 
-std::string At(std::size_t line) { return std::to_string(LineStart(line)) + ": " + kScript[line]; }
+// A trace line: "maincon.scs:LINE: POSITION: text" of script line index line.
+std::string At(std::size_t line) {
+    return "maincon.scs:" + std::to_string(line + 1) + ": " + std::to_string(LineStart(line)) + ": " + kScript[line];
+}
 
 // The statements that ran after the one at line (its first run), or all.
 std::vector<std::string> After(const std::vector<std::string>& trace, const std::string& first) {

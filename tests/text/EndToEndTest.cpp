@@ -74,8 +74,9 @@ TEST(TextOnScreen, APageIsTypedIntoTheBluePanelAndWaitsForTheReader) {
 TEST(TextOnScreen, AHalfWidthCharacterEndsTheProgramAfterItsMessage) {
     Game g({"#text frame on", "あA", "%", "いい"});
     RunResult r = g.Play();
-    EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_NE(r.Err.find("半角文字は表示できません。"), std::string::npos) << r.Err;
+    // Stopped on an error: the status says so, the message says where.
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Err.find("maincon.scs:2: 半角文字は表示できません。"), std::string::npos) << r.Err;
     // Ended through the end procedure, which writes the system flags.
     EXPECT_TRUE(Exists(g.Dir / "usr0.dat"));
 }
