@@ -1,11 +1,18 @@
 #include "app/InputScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "app/MainForm.h"
 #include "platform/Application.h"
+
+namespace {
+
+constexpr int kCoordinateLimit = 32767;
+
+}  // namespace
 
 std::uint16_t KeyCodeByName(const std::string& raw) {
     std::string n;
@@ -52,8 +59,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
         auto point = [&](bool optional) {
             int x, y;
             if (words >> x >> y) {
-                a.X = x;
-                a.Y = y;
+                // Far outside any window, but never near int's ends, where
+                // adding the picture's offset would overflow.
+                a.X = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
+                a.Y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
                 std::string rest;
                 return !(words >> rest);
             }

@@ -11,7 +11,8 @@
 //   type TEXT     UTF-8 text into the focused edit box
 //   grab FILE     the window as it is shown (its size, scaled, with any
 //                 border) saved as PNG
-// Blank lines and lines starting with "#" are skipped.
+// Blank lines and lines starting with "#" are skipped. Coordinates beyond
+// -32767..32767 are taken as the nearest end of that range.
 #pragma once
 #include <cstdint>
 #include <string>

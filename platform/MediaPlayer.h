@@ -124,8 +124,10 @@ struct SoundfontSearch {
 // Debian's General MIDI soundfonts, in the order they are tried.
 std::vector<std::string> SystemSoundfonts();
 // The first regular file of the search, or empty; looked lists the places in
-// the order they were tried.
-std::string FindSoundfont(const SoundfontSearch& search, std::string& looked);
+// the order they were tried. A soundfont named on the command line or in
+// KADOR_SOUNDFONT that is missing, a folder or a FIFO ends the search: empty,
+// with refused saying why (no other soundfont is used in its place).
+std::string FindSoundfont(const SoundfontSearch& search, std::string& looked, std::string& refused);
 
 // The ripped track files of a folder and its "cd/" folder, by track number
 // (1..99; empty where none). The first folder holding any track wins.
