@@ -798,6 +798,30 @@ std::string FindSoundfont(const SoundfontSearch& search, std::string& looked, st
     return "";
 }
 
+bool DecodeSoundFile(std::span<const std::uint8_t> bytes, AudioUse use, std::string& problem) {
+    const AudioProbe probe = ProbeAudio(bytes, use);
+    problem = probe.Problem;
+    if (!probe.Allowed) return false;
+    if (use == AudioUse::Music) {
+        MidiPiece piece;
+        return ParseMidi(bytes, piece, problem);
+    }
+    if (!EnsureOutput()) {
+        problem = "no sound output";
+        return false;
+    }
+    // Mix_LoadWAV_RW decodes a track's formats through the same decoders
+    // that stream them when they play.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) {
+        problem = Mix_GetError();
+        return false;
+    }
+    Mix_FreeChunk(chunk);
+    return true;
+}
+
 std::vector<std::string> FindTrackFiles(const std::string& gameFolder) {
     std::vector<std::string> tracks(kMaxTrack + 1);
     for (const std::string& folder : {gameFolder, ResolvePath((gameFolder + "cd").c_str()) + "/"}) {
