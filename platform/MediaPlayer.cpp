@@ -811,9 +811,11 @@ bool DecodeSoundFile(std::span<const std::uint8_t> bytes, AudioUse use, std::str
         return false;
     }
     // Mix_LoadWAV_RW decodes a track's formats through the same decoders
-    // that stream them when they play.
+    // that stream them when they play. The stream is closed here: some of
+    // its failure paths leave a stream they were given to close open.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         problem = Mix_GetError();
         return false;
