@@ -148,3 +148,29 @@ TEST(LyingFiles, ACrowdedPieceNeitherHangsTheProgramNorHoldsUpItsEffects) {
     EXPECT_LT(seconds, 30) << r.Err;
     std::printf("a crowded piece of %zu bytes: the story's end after %.1f s\n", piece.size(), seconds);
 }
+
+// The wait for an effect ends when the program is asked to end: five minutes
+// of a sound the file allows, cut short by SIGTERM once it plays.
+TEST(LyingFiles, AnEndSignalCutsALongEffectShort) {
+    TempDir dir, runtime;
+    fs::create_directories(dir / "music");
+    Wave quiet;
+    quiet.Rate = 4000;
+    quiet.Bits = 8;
+    quiet.Frames = 4000 * 300;
+    WriteFile(dir / "music/Foot1.wav", AsText(MakeWave(quiet)));
+    WriteFile(dir / "maincon.scs", ScriptText({"#text frame on", "#music effect 5", "#END"}));
+    const std::string shell =
+        "\"$0\" --headless --fast --trace \"$1/trace.txt\" \"$1\" & pid=$!\n"
+        "i=0; until grep -q 'effect' \"$1/trace.txt\" 2>/dev/null; do\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+        "sleep 0.5; kill -TERM $pid\n"
+        "wait $pid\n";
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = testsupport::Run("/bin/sh", {"-c", shell, KadorBin(), dir.Path()},
+                            {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"}, 60000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(ReadFile(dir / "trace.txt").find("effect"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the effect was not cut short";
+}
