@@ -37,6 +37,9 @@ constexpr int kRingFrames = 2048;
 // Events sent to the synthesizer in one step at most: a piece that crowds
 // more into an instant has the rest sent in the steps after.
 constexpr std::size_t kEventsPerStep = 64;
+// A piece lasts this long (microseconds) at least: one of no length, played
+// again at its end, would keep the GUI thread busy with its ends.
+constexpr std::uint64_t kShortestPiece = 50000;
 
 // ---- Settings and the output (GUI thread) -------------------------------------------------
 AudioSettings config;
@@ -178,8 +181,8 @@ void RenderLoop(int rate) {
                        all[q.Next].Microseconds * static_cast<std::uint64_t>(rate) / 1000000u < until)
                     events[count++] = all[q.Next++];
                 q.Frame = until;
-                if (q.Next >= all.size() &&
-                    q.Frame >= q.Piece->LengthMicroseconds * static_cast<std::uint64_t>(rate) / 1000000u) {
+                const std::uint64_t length = std::max(q.Piece->LengthMicroseconds, kShortestPiece);
+                if (q.Next >= all.size() && q.Frame >= length * static_cast<std::uint64_t>(rate) / 1000000u) {
                     q.Playing = false;
                     ended = true;
                     owner = q.Owner;
