@@ -47,7 +47,12 @@ std::string CheckWave(std::span<const std::uint8_t> b, AudioUse use) {
     std::uint64_t dataSize = 0;
     for (std::size_t at = 12; at + 8 <= b.size();) {
         const std::uint32_t size = Le32(b.data() + at + 4);
-        if (size > b.size() - at - 8) return "a chunk runs past the file's end";
+        const bool needed = std::memcmp(b.data() + at, "fmt ", 4) == 0 || std::memcmp(b.data() + at, "data", 4) == 0;
+        if (size > b.size() - at - 8) {
+            // A cut chunk of something else (a tag list at the end) is not read.
+            if (needed) return "a chunk runs past the file's end";
+            break;
+        }
         if (std::memcmp(b.data() + at, "fmt ", 4) == 0 && !fmt) {
             fmt = b.data() + at + 8;
             fmtSize = size;

@@ -45,6 +45,8 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
     badAlign.BlockAlign = 7;
     Bytes shortData = wave;
     shortData.resize(shortData.size() - 10);  // the data chunk claims more than the file has
+    Bytes cutTag = wave;  // a tag list after the samples, cut short
+    cutTag.insert(cutTag.end(), {'L', 'I', 'S', 'T', 200, 0, 0, 0, 'I', 'N'});
     const Bytes midi = MakeMidi({Notes(4, 24)});
     const Bytes mp3 = MakeMp3();
     const struct {
@@ -74,6 +76,7 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
         {"wav of a wrong block align", MakeWave(badAlign), AudioUse::Effect, false, "block align"},
         {"wav of 12-bit samples", Patched(wave, 34, 12, 2), AudioUse::Effect, false, "12-bit samples"},
         {"wav cut short", shortData, AudioUse::Effect, false, "past the file's end"},
+        {"wav with a cut tag list at its end", cutTag, AudioUse::Effect, true, ""},
         {"wav without data", Bytes(wave.begin(), wave.begin() + 36), AudioUse::Effect, false, "no data chunk"},
         {"mp3 of a reserved rate", Patched(mp3, 20 + 2, 0x9C, 1), AudioUse::Track, false, "reserved sample rate"},
     };
