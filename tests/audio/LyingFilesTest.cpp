@@ -81,8 +81,8 @@ TEST(LyingFiles, EachIsRefusedWithItsMessageAndTheStoryGoesOn) {
     noChannels.Channels = 0;
     oneHertz.Rate = 1;
     oneHertz.Frames = 25000;
-    Bytes broken = MakeMidi({Notes(50, 24)});
-    broken.resize(broken.size() - 40);  // the track's chunk runs past the file's end
+    const Bytes whole = MakeMidi({Notes(50, 24)});
+    const Bytes broken(whole.begin(), whole.end() - 40);  // the track's chunk runs past the file's end
     const struct {
         const char* Name;
         Use How;

@@ -43,8 +43,7 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
     longEffect.Frames = 4000 * 601;
     Wave badAlign = w;
     badAlign.BlockAlign = 7;
-    Bytes shortData = wave;
-    shortData.resize(shortData.size() - 10);  // the data chunk claims more than the file has
+    const Bytes shortData(wave.begin(), wave.end() - 10);  // the data chunk claims more than the file has
     Bytes cutTag = wave;  // a tag list after the samples, cut short
     cutTag.insert(cutTag.end(), {'L', 'I', 'S', 'T', 200, 0, 0, 0, 'I', 'N'});
     const Bytes midi = MakeMidi({Notes(4, 24)});
@@ -106,8 +105,8 @@ TEST(MidiFile, APieceIsOneTimelineInTimeOrderAndLiesAreRefused) {
     ASSERT_TRUE(ParseMidi(MakeMidi({change, Notes(1, 96, true)}), piece, error)) << error;
     EXPECT_EQ(piece.Events.back().Microseconds, 250000u + 500000u);
 
-    Bytes truncated = MakeMidi({Notes(3, 24)});
-    truncated.resize(truncated.size() - 5);
+    const Bytes whole = MakeMidi({Notes(3, 24)});
+    const Bytes truncated(whole.begin(), whole.end() - 5);
     Bytes noStatus = {0x00, 0x40, 0x40, 0x00, 0xFF, 0x2F, 0x00};
     Bytes longDelta = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x40, 0x40};
     Bytes divisionZero = MakeMidi({Notes(1, 1)});
