@@ -33,10 +33,10 @@ for t in $targets; do
   corpus="$build/fuzz/$t-corpus"
   mkdir -p "$corpus"
   "$build/fuzz/${t}_fuzzer_seeds" "$corpus"
-  time=$seconds
+  budget=$seconds
   leaks=1
   case $t in
-    names|windowconf|input) time=$(( (seconds + 1) / 2 )) ;;
+    names|windowconf|input) budget=$(( (seconds + 1) / 2 )) ;;
     # SDL_mixer's decoders leak a few kB on some broken files; that is theirs
     # and bounded, and would stop the run before it finds anything else.
     audio) leaks=0 ;;
@@ -44,6 +44,6 @@ for t in $targets; do
   # -close_fd_mask=2 hides the readers' own messages ("...というファイルが
   # ありません。" for every broken input); libFuzzer and the sanitizers still
   # report.
-  "$build/fuzz/${t}_fuzzer" -max_total_time="$time" -detect_leaks=$leaks -max_len=65536 -timeout=20 \
+  "$build/fuzz/${t}_fuzzer" -max_total_time="$budget" -detect_leaks=$leaks -max_len=65536 -timeout=20 \
     -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 "$corpus"
 done
