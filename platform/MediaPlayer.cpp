@@ -66,7 +66,8 @@ struct Sequence {
     unsigned Generation = 0;
     std::size_t Next = 0;       // the next event to send
     std::uint64_t Frame = 0;    // frames rendered since the start
-    bool SoundsOff = false;     // the synthesizer is to silence every voice
+    bool Reset = false;         // the synthesizer is to start afresh (a new play)
+    bool SoundsOff = false;     // ... or silence every voice (a stop)
     bool NotesOff = false;      // ... or release every note (a pause)
 };
 std::mutex sequenceMutex;
@@ -166,12 +167,13 @@ void RenderLoop(int rate) {
             if (renderQuit) return;
         }
         std::size_t count = 0;
-        bool soundsOff = false, notesOff = false, ended = false;
+        bool reset = false, soundsOff = false, notesOff = false, ended = false;
         int owner = 0;
         unsigned generation = 0;
         {
             std::lock_guard lock(sequenceMutex);
             Sequence& q = sequence;
+            reset = std::exchange(q.Reset, false);
             soundsOff = std::exchange(q.SoundsOff, false);
             notesOff = std::exchange(q.NotesOff, false);
             if (q.Piece && q.Playing) {
@@ -193,7 +195,10 @@ void RenderLoop(int rate) {
         {
             std::lock_guard lock(synthMutex);
             if (!synth) return;
-            if (soundsOff) fluid_synth_all_sounds_off(synth, -1);
+            // Every play starts from the synthesizer's reset state (programs,
+            // controllers), as a new file does on a sequencer.
+            if (reset) fluid_synth_system_reset(synth);
+            else if (soundsOff) fluid_synth_all_sounds_off(synth, -1);
             if (notesOff) fluid_synth_all_notes_off(synth, -1);
             for (std::size_t i = 0; i < count; ++i) SendEvent(events[i]);
             fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
@@ -610,7 +615,7 @@ void TMediaPlayer::Play() {
             sequence.Generation = generation;
             sequence.Next = 0;
             sequence.Frame = 0;
-            sequence.SoundsOff = true;
+            sequence.Reset = true;
         }
         ClearRing();
         break;
