@@ -163,6 +163,11 @@ std::string CheckFlac(std::span<const std::uint8_t> b) {
     if (FLAC__stream_decoder_init_stream(d, FlacRead, nullptr, nullptr, nullptr, nullptr, FlacWrite, FlacMetadata,
                                          FlacError, &c) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         problem = "the decoder does not start";
+    } else if (!FLAC__stream_decoder_process_until_end_of_metadata(d)) {
+        // The player's decoder refuses such a file too, and leaks what it
+        // made of its STREAMINFO when it does.
+        problem = c.Problem.empty() ? "metadata that does not parse" : c.Problem;
+        FLAC__stream_decoder_finish(d);
     } else {
         FLAC__stream_decoder_process_until_end_of_stream(d);
         if (!c.Problem.empty()) problem = c.Problem;
