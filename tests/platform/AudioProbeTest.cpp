@@ -67,6 +67,8 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
         {"empty", Bytes{}, AudioUse::Effect, false, "no known sound format"},
         {"flac of lying channels", MakeFlac(lying), AudioUse::Track, false, "a frame of 1 channels"},
         {"flac of 8-bit samples", Patched(MakeFlac(eight), 8 + 13, 0x70, 1), AudioUse::Track, false, "-bit samples"},
+        // STREAMINFO not marked the last block: the first frame reads as a block of type 127.
+        {"flac of broken metadata", Patched(flac, 4, 0x00, 1), AudioUse::Track, false, "metadata that does not parse"},
         {"wav of 0 channels", MakeWave(zero), AudioUse::Track, false, "0 channels"},
         {"wav of 1 Hz", MakeWave(slow), AudioUse::Effect, false, "a rate of 1 Hz"},
         {"wav of 400 kHz", MakeWave(fast), AudioUse::Track, false, "a rate of 400000 Hz"},
