@@ -34,7 +34,8 @@ struct Played {
 
 // A game that plays file as its use: the effect Foot1.wav, the CD track for
 // "search.mid" (track 2, the source switched to CD at the first page), or the
-// MIDI piece "search.mid". Extra lines run before the end.
+// MIDI piece "search.mid" with a sound effect while it plays. Extra lines run
+// before the end.
 Played Play(Use use, const std::string& fileName, const Bytes& file, const std::vector<std::string>& extra = {}) {
     TempDir dir;
     fs::create_directories(dir / "music");
@@ -46,7 +47,11 @@ Played Play(Use use, const std::string& fileName, const Bytes& file, const std::
         input = "menu CD1\nclick\n";
         script.insert(script.end(), {"#music load \"search.mid\"", "#music on", "#pause 10"});
         break;
-    case Use::Music: script.insert(script.end(), {"#music load \"search.mid\"", "#music on", "#pause 10"}); break;
+    case Use::Music:
+        // An effect while the piece would play: the campaign's freeze needed one.
+        script.insert(script.end(), {"#music load \"search.mid\"", "#music on", "#music effect 5", "#pause 10"});
+        WriteFile(dir / "music/Foot1.wav", AsText(MakeWave({})));
+        break;
     }
     script.insert(script.end(), extra.begin(), extra.end());
     script.push_back("#END");
@@ -125,7 +130,7 @@ TEST(LyingFiles, EachIsRefusedWithItsMessageAndTheStoryGoesOn) {
 // the story reaches its end.
 TEST(LyingFiles, ACrowdedPieceNeitherHangsTheProgramNorHoldsUpItsEffects) {
     TempDir music;
-    const Bytes piece = Crowded(100000);
+    const Bytes piece = Crowded(130000);
     Wave click;
     TempDir dir;
     fs::create_directories(dir / "music");
