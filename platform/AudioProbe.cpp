@@ -133,7 +133,12 @@ FLAC__StreamDecoderWriteStatus FlacWrite(const FLAC__StreamDecoder*, const FLAC_
 
 void FlacMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* m, void* data) {
     auto& c = *static_cast<FlacCheck*>(data);
-    if (m->type != FLAC__METADATA_TYPE_STREAMINFO || c.HaveInfo) return;
+    if (m->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+    // The player's decoder takes each one as the stream's, and leaks the last.
+    if (c.HaveInfo) {
+        c.Problem = "a second STREAMINFO";
+        return;
+    }
     const FLAC__StreamMetadata_StreamInfo& s = m->data.stream_info;
     c.HaveInfo = true;
     c.Channels = s.channels;
@@ -160,10 +165,12 @@ std::string CheckFlac(std::span<const std::uint8_t> b) {
     FlacCheck c;
     c.Bytes = b;
     std::string problem;
+    // The comments are parsed as the player's decoder parses them.
+    FLAC__stream_decoder_set_metadata_respond(d, FLAC__METADATA_TYPE_VORBIS_COMMENT);
     if (FLAC__stream_decoder_init_stream(d, FlacRead, nullptr, nullptr, nullptr, nullptr, FlacWrite, FlacMetadata,
                                          FlacError, &c) != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         problem = "the decoder does not start";
-    } else if (!FLAC__stream_decoder_process_until_end_of_metadata(d)) {
+    } else if (!FLAC__stream_decoder_process_until_end_of_metadata(d) || !c.Problem.empty()) {
         // The player's decoder refuses such a file too, and leaks what it
         // made of its STREAMINFO when it does.
         problem = c.Problem.empty() ? "metadata that does not parse" : c.Problem;

@@ -37,13 +37,15 @@ for t in $targets; do
   leaks=1
   case $t in
     names|windowconf|input) budget=$(( (seconds + 1) / 2 )) ;;
-    # SDL_mixer's decoders leak a few kB on some broken files; that is theirs
-    # and bounded, and would stop the run before it finds anything else.
+    # SDL_mixer's decoders leak a few kB on some broken files (the probe
+    # refuses those it knows of); that is theirs and bounded, and would stop
+    # the run before it finds anything else, or fail it at its exit.
     audio) leaks=0 ;;
   esac
   # -close_fd_mask=2 hides the readers' own messages ("...というファイルが
   # ありません。" for every broken input); libFuzzer and the sanitizers still
   # report.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=$leaks" \
   "$build/fuzz/${t}_fuzzer" -max_total_time="$budget" -detect_leaks=$leaks -max_len=65536 -timeout=20 \
     -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 "$corpus"
 done

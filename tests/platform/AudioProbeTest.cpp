@@ -46,6 +46,10 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
     const Bytes shortData(wave.begin(), wave.end() - 10);  // the data chunk claims more than the file has
     Bytes cutTag = wave;  // a tag list after the samples, cut short
     cutTag.insert(cutTag.end(), {'L', 'I', 'S', 'T', 200, 0, 0, 0, 'I', 'N'});
+    // A second STREAMINFO of one channel after the first (its frames carry two).
+    Bytes twoInfos = Patched(flac, 4, 0x00, 1);
+    twoInfos.insert(twoInfos.begin() + 42, flac.begin() + 4, flac.begin() + 42);
+    twoInfos[42 + 4 + 12] = static_cast<std::uint8_t>(twoInfos[42 + 4 + 12] & ~0x0E);
     const Bytes midi = MakeMidi({Notes(4, 24)});
     const Bytes mp3 = MakeMp3();
     const struct {
@@ -69,6 +73,7 @@ TEST(AudioProbe, EachUseTakesItsFormatsByContentAndSaneHeadersOnly) {
         {"flac of 8-bit samples", Patched(MakeFlac(eight), 8 + 13, 0x70, 1), AudioUse::Track, false, "-bit samples"},
         // STREAMINFO not marked the last block: the first frame reads as a block of type 127.
         {"flac of broken metadata", Patched(flac, 4, 0x00, 1), AudioUse::Track, false, "metadata that does not parse"},
+        {"flac of two STREAMINFO blocks", twoInfos, AudioUse::Track, false, "a second STREAMINFO"},
         {"wav of 0 channels", MakeWave(zero), AudioUse::Track, false, "0 channels"},
         {"wav of 1 Hz", MakeWave(slow), AudioUse::Effect, false, "a rate of 1 Hz"},
         {"wav of 400 kHz", MakeWave(fast), AudioUse::Track, false, "a rate of 400000 Hz"},
