@@ -45,7 +45,8 @@ for t in $targets; do
   # -close_fd_mask=2 hides the readers' own messages ("...というファイルが
   # ありません。" for every broken input); libFuzzer and the sanitizers still
   # report.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=$leaks" \
-  "$build/fuzz/${t}_fuzzer" -max_total_time="$budget" -detect_leaks=$leaks -max_len=65536 -timeout=20 \
+  asan="ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}"
+  if [ "$leaks" = 0 ]; then asan="ASAN_OPTIONS=detect_leaks=0"; fi
+  env "$asan" "$build/fuzz/${t}_fuzzer" -max_total_time="$budget" -detect_leaks=$leaks -max_len=65536 -timeout=20 \
     -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 "$corpus"
 done
