@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -7,6 +8,12 @@
 #include "app/MainForm.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+
+namespace {
+
+constexpr int kCoordinateLimit = 32767;
+
+}  // namespace
 
 std::uint16_t KeyCodeByName(const std::string& raw) {
     std::string n;
@@ -53,8 +60,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
         auto point = [&](bool optional) {
             int x, y;
             if (words >> x >> y) {
-                a.X = x;
-                a.Y = y;
+                // Far outside any window, but never near int's ends, where
+                // adding the picture's offset would overflow.
+                a.X = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
+                a.Y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
                 std::string rest;
                 return !(words >> rest);
             }

@@ -16,7 +16,8 @@
 //                 on). With --fast the time is the virtual clock's, and the
 //                 timer ticks only in such waits, so its frames are the
 //                 same on every run.
-// Blank lines and lines starting with "#" are skipped.
+// Blank lines and lines starting with "#" are skipped. Coordinates beyond
+// -32767..32767 are taken as the nearest end of that range.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -237,7 +237,11 @@ WindowSettings TMainForm::RememberedWindow() const {
     return s;
 }
 
-void TMainForm::ApplyWindowSettings(const WindowSettings& s, bool keepSize) {
+void TMainForm::ApplyWindowSettings(const WindowSettings& remembered, bool keepSize) {
+    WindowSettings s = remembered;
+    int screenWidth = 0, screenHeight = 0;
+    AvailableScreenSize(screenWidth, screenHeight);
+    ClampWindowSize(s, screenWidth, screenHeight);
     if (!keepSize && s.Width > 0 && s.Height > 0) {
         SetWindowSize(s.Width, s.Height);
         CenterOnScreen();

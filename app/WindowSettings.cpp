@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kLargestWindow = 16384;
+constexpr int kSmallestWidth = 160, kSmallestHeight = 120;
 
 std::string WithSlash(std::string s) {
     if (s.empty() || s.back() != '/') s += '/';
@@ -66,6 +68,14 @@ bool ReadWindowSettings(const std::string& path, WindowSettings& settings) {
     }
     settings = s;
     return true;
+}
+
+void ClampWindowSize(WindowSettings& settings, int screenWidth, int screenHeight) {
+    auto clamp = [](int& v, int smallest, int largest) {
+        if (v > 0) v = std::max(smallest, std::min(v, std::max(largest, smallest)));
+    };
+    clamp(settings.Width, kSmallestWidth, std::min(screenWidth, kLargestWindow));
+    clamp(settings.Height, kSmallestHeight, std::min(screenHeight, kLargestWindow));
 }
 
 bool WriteWindowSettings(const std::string& path, const WindowSettings& settings) {

@@ -19,6 +19,10 @@ struct WindowSettings {
 std::string WindowSettingsPath();
 // False (settings untouched) when the file cannot be read.
 bool ReadWindowSettings(const std::string& path, WindowSettings& settings);
+// A remembered size brought within what the screen can show: at least a
+// quarter of the picture (160 x 120), at most the screen's room. An unknown
+// size (0) stays unknown.
+void ClampWindowSize(WindowSettings& settings, int screenWidth, int screenHeight);
 // Makes the file's folder (never through a link) and replaces the file.
 bool WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 

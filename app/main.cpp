@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     // A second copy ends at once and leaves the first alone.
     SingleInstanceLock instance;
     if (!instance.Acquire("KADOR")) return 1;
+    // What a write killed half-way left behind (the files it was replacing
+    // are whole).
+    RemoveStaleTemporaryFiles(saves.Folder);
     // The statement trace: the interpreter writes it and closes it at its end.
     std::FILE* trace = nullptr;
     if (!options.TraceFile.empty() && !(trace = std::fopen(options.TraceFile.c_str(), "w"))) {

@@ -20,6 +20,10 @@ int FuzzFlags(const std::uint8_t* data, std::size_t size);     // "usr0.dat"
 int FuzzSeenList(const std::uint8_t* data, std::size_t size);  // "prof.dat"
 int FuzzGlyphs(const std::uint8_t* data, std::size_t size);    // "gothic2.dat", text drawn from it
 int FuzzBitmap(const std::uint8_t* data, std::size_t size);    // a BMP as the click map reads it
+int FuzzAudio(const std::uint8_t* data, std::size_t size);     // a track, effect or MIDI piece, probed and decoded
+int FuzzNames(const std::uint8_t* data, std::size_t size);     // a game's name table
+int FuzzWindowConf(const std::uint8_t* data, std::size_t size);  // "window.conf"
+int FuzzInput(const std::uint8_t* data, std::size_t size);     // a --input script
 
 FuzzSeeds PictureSeeds();
 FuzzSeeds SlotSeeds();
@@ -28,6 +32,10 @@ FuzzSeeds FlagsSeeds();
 FuzzSeeds SeenListSeeds();
 FuzzSeeds GlyphsSeeds();
 FuzzSeeds BitmapSeeds();
+FuzzSeeds AudioSeeds();
+FuzzSeeds NamesSeeds();
+FuzzSeeds WindowConfSeeds();
+FuzzSeeds InputSeeds();
 
 struct FuzzTargetEntry {
     const char* Name;
@@ -38,5 +46,7 @@ inline const FuzzTargetEntry kFuzzTargets[] = {
     {"picture", FuzzPicture, PictureSeeds}, {"slot", FuzzSlot, SlotSeeds},
     {"script", FuzzScript, ScriptSeeds},    {"flags", FuzzFlags, FlagsSeeds},
     {"seenlist", FuzzSeenList, SeenListSeeds}, {"glyphs", FuzzGlyphs, GlyphsSeeds},
-    {"bitmap", FuzzBitmap, BitmapSeeds},
+    {"bitmap", FuzzBitmap, BitmapSeeds},    {"audio", FuzzAudio, AudioSeeds},
+    {"names", FuzzNames, NamesSeeds},       {"windowconf", FuzzWindowConf, WindowConfSeeds},
+    {"input", FuzzInput, InputSeeds},
 };

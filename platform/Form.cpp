@@ -726,6 +726,13 @@ int TForm::ScreenWidth() const {
     return s ? s->geometry().width() : 640;
 }
 
+void TForm::AvailableScreenSize(int& width, int& height) const {
+    QScreen* s = P->Widget->screen() ? P->Widget->screen() : QGuiApplication::primaryScreen();
+    const QRect g = s ? s->availableGeometry() : QRect(0, 0, 640, 480);
+    width = std::max(g.width(), 1);
+    height = std::max(g.height(), 1);
+}
+
 void TForm::Show() { P->Widget->show(); }
 void TForm::Close() { P->Widget->close(); }
 bool TForm::Visible() const { return P->Widget->isVisible(); }

@@ -54,6 +54,9 @@ public:
     int ScreenBitsPerPixel() const;
     // Width of the desktop the window is on, in pixels.
     int ScreenWidth() const;
+    // The room the desktop gives windows on the window's screen (without
+    // panels), in pixels; 640 x 480 when there is no screen.
+    void AvailableScreenSize(int& width, int& height) const;
 
     void Show();
     // Closes the window: FormCloseQuery, FormClose, then the application ends.

@@ -8,21 +8,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "platform/Application.h"
+#include "platform/AudioProbe.h"
 #include "platform/Files.h"
 #include "platform/Internal.h"
+#include "platform/MidiFile.h"
 
 namespace {
 
 constexpr int kChannels = 8;   // sound-effect channels of the output
 constexpr int kMaxTrack = 99;  // the highest track number of an audio CD
-constexpr std::size_t kMaxMidiBytes = 16u << 20;
+// The synthesizer renders ahead of the output on a thread of its own, in
+// steps of kStepFrames, at most kRingFrames ahead.
+constexpr int kStepFrames = 64;
+constexpr int kRingFrames = 2048;
+// Events sent to the synthesizer in one step at most: a piece that crowds
+// more into an instant has the rest sent in the steps after.
+constexpr std::size_t kEventsPerStep = 64;
+// A piece lasts this long (microseconds) at least: one of no length, played
+// again at its end, would keep the GUI thread busy with its ends.
+constexpr std::uint64_t kShortestPiece = 50000;
 
 // ---- Settings and the output (GUI thread) -------------------------------------------------
 AudioSettings config;
@@ -32,17 +49,43 @@ int outputRate = 44100;
 // ---- Program levels (any thread) --------------------------------------------------------
 std::atomic<std::uint32_t> synthLevel{65535}, cdLevel{65535};
 
-// ---- The synthesizer (its mutex orders the GUI thread's player changes
-// against the audio thread's rendering) --------------------------------------------------
-std::mutex synthMutex;
+// ---- The synthesizer: made once, rendered only by its own thread -------------------------
+std::mutex synthMutex;  // the synthesizer's creation and end against its path
 fluid_settings_t* synthSettings = nullptr;
 fluid_synth_t* synth = nullptr;
-fluid_player_t* sequence = nullptr;  // the piece being played, or null
-bool sequencePlaying = false;
-int sequenceOwner = 0;               // id of the player that plays it
-unsigned sequenceGeneration = 0;
 bool synthTried = false;
 std::string soundfontPath;
+
+// The piece the sequencer plays, set by the GUI thread and advanced by the
+// render thread; the mutex is held only to copy these few members, never
+// while the synthesizer works.
+struct Sequence {
+    std::shared_ptr<const MidiPiece> Piece;  // null: none
+    bool Playing = false;
+    int Owner = 0;  // id of the player that plays it
+    unsigned Generation = 0;
+    std::size_t Next = 0;       // the next event to send
+    std::uint64_t Frame = 0;    // frames rendered since the start
+    bool Reset = false;         // the synthesizer is to start afresh (a new play)
+    bool SoundsOff = false;     // ... or silence every voice (a stop)
+    bool NotesOff = false;      // ... or release every note (a pause)
+};
+std::mutex sequenceMutex;
+Sequence sequence;
+
+// Rendered samples on their way to the output (interleaved stereo).
+std::mutex ringMutex;
+std::condition_variable ringSpace;
+std::int16_t ring[kRingFrames * 2];
+std::size_t ringRead = 0, ringFill = 0;  // in frames
+bool renderQuit = false;
+std::thread renderThread;
+
+void ClearRing() {
+    std::lock_guard lock(ringMutex);
+    ringRead = ringFill = 0;
+    ringSpace.notify_one();
+}
 
 // ---- End-of-play reports: audio thread -> GUI queue ---------------------------------------
 std::atomic<int> cdOwner{0};
@@ -77,30 +120,102 @@ void ChannelFinished(int channel) {
 
 void CdFinished() { PostEnd(cdOwner.load(), cdGeneration.load()); }
 
-// SDL_mixer's music hook while a sequencer is open: the synthesizer renders
-// into the stream at the synthesizer line's level.
+// SDL_mixer's music hook while a sequencer is open: what the render thread
+// has ready, silence for what it has not (the output never waits for it).
 void RenderSynth(void*, Uint8* stream, int len) {
-    std::lock_guard lock(synthMutex);
-    const int frames = len / 4;
-    if (!synth) {
-        std::memset(stream, 0, static_cast<std::size_t>(len));
-        return;
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    std::size_t frames = static_cast<std::size_t>(len) / 4;
+    {
+        std::lock_guard lock(ringMutex);
+        while (frames > 0 && ringFill > 0) {
+            const std::size_t n = std::min({frames, ringFill, kRingFrames - ringRead});
+            std::memcpy(out, ring + ringRead * 2, n * 4);
+            out += n * 2;
+            frames -= n;
+            ringRead = (ringRead + n) % kRingFrames;
+            ringFill -= n;
+        }
+        ringSpace.notify_one();
     }
-    fluid_synth_write_s16(synth, frames, stream, 0, 2, stream, 1, 2);
-    const std::uint32_t level = synthLevel.load(std::memory_order_relaxed);
-    if (level < 65535) {
-        auto* s = reinterpret_cast<Sint16*>(stream);
-        for (int i = 0; i < frames * 2; ++i)
-            s[i] = static_cast<Sint16>((static_cast<std::int32_t>(s[i]) * static_cast<std::int32_t>(level)) / 65535);
+    std::memset(out, 0, frames * 4);
+}
+
+void SendEvent(const MidiEvent& e) {
+    const int channel = e.Status & 0x0F;
+    switch (e.Status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, channel, e.Data1); break;
+    case 0x90: fluid_synth_noteon(synth, channel, e.Data1, e.Data2); break;
+    case 0xA0: fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2); break;
+    case 0xB0: fluid_synth_cc(synth, channel, e.Data1, e.Data2); break;
+    case 0xC0: fluid_synth_program_change(synth, channel, e.Data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, channel, e.Data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7); break;
+    default: break;
     }
-    // The piece ends at its last tick: the player's own end comes only after
-    // a grace time for the voices' release, which would be heard as a gap.
-    if (sequence && sequencePlaying &&
-        (fluid_player_get_status(sequence) == FLUID_PLAYER_DONE ||
-         (fluid_player_get_total_ticks(sequence) > 0 &&
-          fluid_player_get_current_tick(sequence) >= fluid_player_get_total_ticks(sequence)))) {
-        sequencePlaying = false;
-        PostEnd(sequenceOwner, sequenceGeneration);
+}
+
+// The render thread: one step at a time while the ring has room. The piece
+// advances with the frames rendered; it ends at its last track's end, which
+// is reported to its player on the GUI thread.
+void RenderLoop(int rate) {
+    std::int16_t step[kStepFrames * 2];
+    MidiEvent events[kEventsPerStep];
+    for (;;) {
+        {
+            std::unique_lock lock(ringMutex);
+            ringSpace.wait(lock, [] { return renderQuit || ringFill + kStepFrames <= kRingFrames; });
+            if (renderQuit) return;
+        }
+        std::size_t count = 0;
+        bool reset = false, soundsOff = false, notesOff = false, ended = false;
+        int owner = 0;
+        unsigned generation = 0;
+        {
+            std::lock_guard lock(sequenceMutex);
+            Sequence& q = sequence;
+            reset = std::exchange(q.Reset, false);
+            soundsOff = std::exchange(q.SoundsOff, false);
+            notesOff = std::exchange(q.NotesOff, false);
+            if (q.Piece && q.Playing) {
+                const std::uint64_t until = q.Frame + kStepFrames;
+                const std::vector<MidiEvent>& all = q.Piece->Events;
+                while (count < kEventsPerStep && q.Next < all.size() &&
+                       all[q.Next].Microseconds * static_cast<std::uint64_t>(rate) / 1000000u < until)
+                    events[count++] = all[q.Next++];
+                q.Frame = until;
+                const std::uint64_t length = std::max(q.Piece->LengthMicroseconds, kShortestPiece);
+                if (q.Next >= all.size() && q.Frame >= length * static_cast<std::uint64_t>(rate) / 1000000u) {
+                    q.Playing = false;
+                    ended = true;
+                    owner = q.Owner;
+                    generation = q.Generation;
+                }
+            }
+        }
+        {
+            std::lock_guard lock(synthMutex);
+            if (!synth) return;
+            // Every play starts from the synthesizer's reset state (programs,
+            // controllers), as a new file does on a sequencer.
+            if (reset) fluid_synth_system_reset(synth);
+            else if (soundsOff) fluid_synth_all_sounds_off(synth, -1);
+            if (notesOff) fluid_synth_all_notes_off(synth, -1);
+            for (std::size_t i = 0; i < count; ++i) SendEvent(events[i]);
+            fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
+        }
+        const std::uint32_t level = synthLevel.load(std::memory_order_relaxed);
+        if (level < 65535)
+            for (std::int16_t& v : step)
+                v = static_cast<std::int16_t>((static_cast<std::int32_t>(v) * static_cast<std::int32_t>(level)) / 65535);
+        {
+            std::lock_guard lock(ringMutex);
+            const std::size_t write = (ringRead + ringFill) % kRingFrames;
+            const std::size_t first = std::min<std::size_t>(kStepFrames, kRingFrames - write);
+            std::memcpy(ring + write * 2, step, first * 4);
+            std::memcpy(ring, step + first * 2, (kStepFrames - first) * 4);
+            ringFill += kStepFrames;
+        }
+        if (ended) PostEnd(owner, generation);
     }
 }
 
@@ -148,8 +263,12 @@ bool EnsureSynth() {
     search.GameFolder = config.GameFolder;
     if (const char* e = std::getenv("SDL_SOUNDFONTS")) search.SdlSoundfonts = e;
     search.SystemFiles = SystemSoundfonts();
-    std::string looked;
-    const std::string path = FindSoundfont(search, looked);
+    std::string looked, refused;
+    const std::string path = FindSoundfont(search, looked, refused);
+    if (!refused.empty()) {
+        std::fprintf(stderr, "kador: %s: MIDI music is off; name another soundfont\n", refused.c_str());
+        return false;
+    }
     if (path.empty()) {
         std::fprintf(stderr,
                      "kador: no soundfont for the MIDI music (looked at %s): name one with --soundfont FILE "
@@ -178,16 +297,29 @@ bool EnsureSynth() {
         delete_fluid_settings(s);
         return false;
     }
-    std::lock_guard lock(synthMutex);
-    synthSettings = s;
-    synth = made;
-    soundfontPath = path;
+    {
+        std::lock_guard lock(synthMutex);
+        synthSettings = s;
+        synth = made;
+        soundfontPath = path;
+    }
+    renderQuit = false;
+    renderThread = std::thread(RenderLoop, outputRate);
     return true;
 }
 
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What a named soundfont that is no regular file is.
+std::string NotASoundfont(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "there is no such file";
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO";
+    return "it is not a regular file";
 }
 
 std::string Lower(std::string s) {
@@ -238,7 +370,10 @@ struct TMediaPlayer::Impl {
     TMPDeviceTypes OpenType = TMPDeviceTypes::dtAutoSelect;
     TMPModes State = TMPModes::mpNotReady;
     unsigned Generation = 0;
-    std::vector<std::uint8_t> Data;   // the MIDI file, or the track being played
+    std::shared_ptr<const MidiPiece> Piece;  // sequencer: the piece, parsed once at Open
+    std::vector<std::uint8_t> Data;   // CD audio: the track being played
+    std::string ProbedTrack;          // CD audio: the last track file found sound
+    AudioFormat ProbedFormat = AudioFormat::Unknown;
     std::vector<std::string> Tracks;  // CD audio: files by track number
     Mix_Music* Music = nullptr;       // CD audio: the track being played
     Mix_Chunk* Chunk = nullptr;       // wave audio
@@ -256,6 +391,13 @@ struct TMediaPlayer::Impl {
         Owner->Error = 1;
         throw EMCIDeviceError(what);
     }
+    // A file whose content the use does not take is said on stderr and fails.
+    AudioFormat Probe(const std::string& file, std::span<const std::uint8_t> bytes, AudioUse use) {
+        const AudioProbe probe = ProbeAudio(bytes, use);
+        if (probe.Allowed) return probe.Format;
+        std::fprintf(stderr, "kador: %s is not played: %s\n", file.c_str(), probe.Problem.c_str());
+        Fail("not a sound file of its use: " + file);
+    }
     void StopDevice();
 };
 
@@ -264,8 +406,22 @@ void TMediaPlayer::Impl::StartTrack(int track, unsigned generation) {
     if (!HasTrack(track)) return;
     const std::string& file = Tracks[static_cast<std::size_t>(track)];
     if (!ReadWholeFile(file.c_str(), Data)) Fail("cannot open " + file);
+    // A track plays again and again: the same file is probed once.
+    const std::string key = file + "\n" + std::to_string(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size())));
+    if (key != ProbedTrack) {
+        ProbedTrack.clear();
+        ProbedFormat = Probe(file, Data, AudioUse::Track);
+        ProbedTrack = key;
+    }
+    // The decoder of the format probed, not one SDL_mixer guesses.
+    const Mix_MusicType type = ProbedFormat == AudioFormat::Flac     ? MUS_FLAC
+                               : ProbedFormat == AudioFormat::Vorbis ? MUS_OGG
+                               : ProbedFormat == AudioFormat::Opus   ? MUS_OPUS
+                               : ProbedFormat == AudioFormat::Mp3    ? MUS_MP3
+                                                                     : MUS_WAV;
     SDL_RWops* rw = SDL_RWFromConstMem(Data.data(), static_cast<int>(Data.size()));
-    Music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    Music = rw ? Mix_LoadMUSType_RW(rw, type, 1) : nullptr;
     if (!Music) Fail("not an audio track: " + file);
     cdOwner = Id;
     cdGeneration = generation;
@@ -348,10 +504,16 @@ void TMediaPlayer::Open() {
     switch (type) {
     case TMPDeviceTypes::dtSequencer: {
         std::vector<std::uint8_t> data;
-        if (!ReadWholeFile(FileName.c_str(), data, kMaxMidiBytes)) P->Fail("cannot open " + FileName);
-        if (data.size() < 14 || std::memcmp(data.data(), "MThd", 4) != 0) P->Fail("not a MIDI file: " + FileName);
+        if (!ReadWholeFile(FileName.c_str(), data)) P->Fail("cannot open " + FileName);
+        // Parsed once here: every play of the piece sends the same events.
+        auto piece = std::make_shared<MidiPiece>();
+        std::string problem;
+        if (!ParseMidi(data, *piece, problem)) {
+            std::fprintf(stderr, "kador: %s is not played: MIDI: %s\n", FileName.c_str(), problem.c_str());
+            P->Fail("not a MIDI file: " + FileName);
+        }
         if (!EnsureSynth()) P->Fail("no soundfont");
-        P->Data = std::move(data);
+        P->Piece = std::move(piece);
         Mix_HookMusic(RenderSynth, nullptr);
         P->State = TMPModes::mpStopped;
         break;
@@ -364,6 +526,7 @@ void TMediaPlayer::Open() {
     case TMPDeviceTypes::dtAutoSelect: {
         std::vector<std::uint8_t> data;
         if (!ReadWholeFile(FileName.c_str(), data)) P->Fail("cannot open " + FileName);
+        P->Probe(FileName, data, AudioUse::Effect);
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
         Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) P->Fail("not a sound file: " + FileName);
@@ -383,14 +546,18 @@ void TMediaPlayer::Impl::StopDevice() {
     ++Generation;
     switch (OpenType) {
     case TMPDeviceTypes::dtSequencer: {
-        std::lock_guard lock(synthMutex);
-        if (sequenceOwner == Id) {
-            if (sequence) delete_fluid_player(sequence);
-            sequence = nullptr;
-            sequencePlaying = false;
-            sequenceOwner = 0;
-            if (synth) fluid_synth_all_sounds_off(synth, -1);
+        bool stopped = false;
+        {
+            std::lock_guard lock(sequenceMutex);
+            if (sequence.Owner == Id) {
+                sequence.Piece.reset();
+                sequence.Playing = false;
+                sequence.Owner = 0;
+                sequence.SoundsOff = true;
+                stopped = true;
+            }
         }
+        if (stopped) ClearRing();
         break;
     }
     case TMPDeviceTypes::dtCDAudio:
@@ -417,7 +584,7 @@ void TMediaPlayer::Close() {
     P->StopDevice();
     if (P->OpenType == TMPDeviceTypes::dtSequencer) {
         Mix_HookMusic(nullptr, nullptr);
-        P->Data.clear();
+        P->Piece.reset();
     }
     if (P->Chunk) {
         Mix_FreeChunk(P->Chunk);
@@ -440,19 +607,17 @@ void TMediaPlayer::Play() {
     const unsigned generation = ++p.Generation;
     switch (p.OpenType) {
     case TMPDeviceTypes::dtSequencer: {
-        std::lock_guard lock(synthMutex);
-        if (sequence) delete_fluid_player(sequence);
-        sequence = new_fluid_player(synth);
-        if (!sequence || fluid_player_add_mem(sequence, p.Data.data(), p.Data.size()) != FLUID_OK ||
-            fluid_player_play(sequence) != FLUID_OK) {
-            if (sequence) delete_fluid_player(sequence);
-            sequence = nullptr;
-            sequenceOwner = 0;
-            p.Fail("the MIDI file does not play: " + FileName);
+        {
+            std::lock_guard lock(sequenceMutex);
+            sequence.Piece = p.Piece;
+            sequence.Playing = true;
+            sequence.Owner = p.Id;
+            sequence.Generation = generation;
+            sequence.Next = 0;
+            sequence.Frame = 0;
+            sequence.Reset = true;
         }
-        sequenceOwner = p.Id;
-        sequenceGeneration = generation;
-        sequencePlaying = true;
+        ClearRing();
         break;
     }
     case TMPDeviceTypes::dtCDAudio:
@@ -492,15 +657,10 @@ void TMediaPlayer::Pause() {
     if (!pausing && p.State != TMPModes::mpPaused) return;
     switch (p.OpenType) {
     case TMPDeviceTypes::dtSequencer: {
-        std::lock_guard lock(synthMutex);
-        if (sequence && sequenceOwner == p.Id) {
-            if (pausing) {
-                fluid_player_stop(sequence);
-                fluid_synth_all_notes_off(synth, -1);
-            } else {
-                fluid_player_play(sequence);
-            }
-            sequencePlaying = !pausing;
+        std::lock_guard lock(sequenceMutex);
+        if (sequence.Piece && sequence.Owner == p.Id) {
+            if (pausing) sequence.NotesOff = true;
+            sequence.Playing = !pausing;
         }
         break;
     }
@@ -553,6 +713,16 @@ void ShutdownAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     outputOk = false;
     outputTried = false;
+    {
+        std::lock_guard lock(ringMutex);
+        renderQuit = true;
+        ringSpace.notify_all();
+    }
+    if (renderThread.joinable()) renderThread.join();
+    {
+        std::lock_guard lock(sequenceMutex);
+        sequence = {};
+    }
     std::lock_guard lock(synthMutex);
     if (synth) delete_fluid_synth(synth);
     if (synthSettings) delete_fluid_settings(synthSettings);
@@ -589,8 +759,9 @@ std::vector<std::string> SystemSoundfonts() {
             "/usr/share/sounds/sf2/TimGM6mb.sf2"};
 }
 
-std::string FindSoundfont(const SoundfontSearch& search, std::string& looked) {
+std::string FindSoundfont(const SoundfontSearch& search, std::string& looked, std::string& refused) {
     looked.clear();
+    refused.clear();
     auto tried = [&](const std::string& what) {
         if (!looked.empty()) looked += ", ";
         looked += what;
@@ -598,10 +769,16 @@ std::string FindSoundfont(const SoundfontSearch& search, std::string& looked) {
     if (!search.CommandLine.empty()) {
         tried("--soundfont " + search.CommandLine);
         if (IsRegularFile(search.CommandLine)) return search.CommandLine;
+        refused = "the soundfont named by --soundfont " + search.CommandLine + " cannot be used: " +
+                  NotASoundfont(search.CommandLine);
+        return "";
     }
     if (!search.Environment.empty()) {
         tried("KADOR_SOUNDFONT=" + search.Environment);
         if (IsRegularFile(search.Environment)) return search.Environment;
+        refused = "the soundfont named by KADOR_SOUNDFONT=" + search.Environment + " cannot be used: " +
+                  NotASoundfont(search.Environment);
+        return "";
     }
     if (!search.GameFolder.empty()) {
         tried(search.GameFolder + "*.sf2|*.sf3");
@@ -627,6 +804,32 @@ std::string FindSoundfont(const SoundfontSearch& search, std::string& looked) {
         if (IsRegularFile(file)) return file;
     }
     return "";
+}
+
+bool DecodeSoundFile(std::span<const std::uint8_t> bytes, AudioUse use, std::string& problem) {
+    const AudioProbe probe = ProbeAudio(bytes, use);
+    problem = probe.Problem;
+    if (!probe.Allowed) return false;
+    if (use == AudioUse::Music) {
+        MidiPiece piece;
+        return ParseMidi(bytes, piece, problem);
+    }
+    if (!EnsureOutput()) {
+        problem = "no sound output";
+        return false;
+    }
+    // Mix_LoadWAV_RW decodes a track's formats through the same decoders
+    // that stream them when they play. The stream is closed here: some of
+    // its failure paths leave a stream they were given to close open.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!chunk) {
+        problem = Mix_GetError();
+        return false;
+    }
+    Mix_FreeChunk(chunk);
+    return true;
 }
 
 std::vector<std::string> FindTrackFiles(const std::string& gameFolder) {

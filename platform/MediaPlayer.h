@@ -19,9 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/AudioProbe.h"
 
 enum class TMPDeviceTypes { dtAutoSelect, dtCDAudio, dtSequencer, dtWaveAudio };
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
@@ -124,8 +127,16 @@ struct SoundfontSearch {
 // Debian's General MIDI soundfonts, in the order they are tried.
 std::vector<std::string> SystemSoundfonts();
 // The first regular file of the search, or empty; looked lists the places in
-// the order they were tried.
-std::string FindSoundfont(const SoundfontSearch& search, std::string& looked);
+// the order they were tried. A soundfont named on the command line or in
+// KADOR_SOUNDFONT that is missing, a folder or a FIFO ends the search: empty,
+// with refused saying why (no other soundfont is used in its place).
+std::string FindSoundfont(const SoundfontSearch& search, std::string& looked, std::string& refused);
+
+// The path a file of the given use (AudioProbe.h) takes to the libraries,
+// without playing it: probed, then decoded whole by SDL_mixer (tracks and
+// effects) or parsed (MIDI). False with the reason when it is refused or
+// does not decode. Opens the output at its first call. For the fuzz target.
+bool DecodeSoundFile(std::span<const std::uint8_t> bytes, AudioUse use, std::string& problem);
 
 // The ripped track files of a folder and its "cd/" folder, by track number
 // (1..99; empty where none). The first folder holding any track wins.

@@ -29,6 +29,16 @@ bool ReadNameTable(const char* path, int count, int maxBytes, std::vector<std::s
             names.clear();
             return false;
         }
+        // A NUL would cut the name where the game copies it; other control
+        // bytes are no text to show.
+        for (const char c : name) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b == 0x7F) {
+                error = "line " + std::to_string(line) + ": a control byte (" + std::to_string(b) + ") in a name";
+                names.clear();
+                return false;
+            }
+        }
         names.push_back(name);
     }
     if (static_cast<int>(names.size()) != count) {

@@ -1,7 +1,7 @@
 // Game-content tables the game's data does not carry (music names, gallery
 // names, staff-roll backgrounds) may come from a small text file in the game
 // folder: one name a line, in table order, LF or CR LF line ends, Shift_JIS or
-// ASCII bytes. The file must give every row.
+// ASCII bytes, no NUL or other control byte. The file must give every row.
 #pragma once
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -106,6 +107,31 @@ bool IsSaveFileName(const char* name) {
     int n = 0;
     while (*p >= '0' && *p <= '9' && n <= kSlotCount) n = n * 10 + (*p++ - '0');
     return n >= 1 && n <= kSlotCount && strcasecmp(p, ".usr") == 0;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    const std::string base = WithSlash(folder);
+    DIR* d = ::opendir(base.c_str());
+    if (!d) return 0;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() < 8 || name[name.size() - 7] != '.') continue;
+        bool random = true;
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+            random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+        if (random && IsSaveFileName(name.substr(0, name.size() - 7).c_str())) stale.push_back(name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        struct stat st;
+        const std::string path = base + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::string FallbackFolderName(const std::string& gameFolder) {

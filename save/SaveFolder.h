@@ -38,3 +38,10 @@ std::string FallbackFolderName(const std::string& gameFolder);
 // True for the names of the files the program writes (any letter case):
 // "KADOR1.usr" .. "KADOR20.usr", "usr0.dat", "prof.dat".
 bool IsSaveFileName(const char* name);
+
+// Removes from folder the temporary files a write of one of those files left
+// when the program was killed in it ("KADOR1.usr.Ab3xYz": the file's name, a
+// dot and six letters or digits); only this user's regular files, never a
+// link. Run once at start, while this program holds its single-instance lock.
+// Returns how many were removed.
+int RemoveStaleTemporaryFiles(const std::string& folder);

@@ -7,7 +7,7 @@
 set -e
 PKGS="build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
-  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev
+  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libflac-dev libvorbis-dev libopus-dev libogg-dev
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   fluid-soundfont-gm vorbis-tools

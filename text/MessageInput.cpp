@@ -13,6 +13,13 @@ namespace {
 
 bool Contains(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
+// A window position relative to an origin, kept within int whatever the
+// position (a scripted or synthetic event may lie at the ends of the range).
+int Relative(int position, int origin, int offset) {
+    const long long v = static_cast<long long>(position) - origin - offset;
+    return static_cast<int>(std::clamp<long long>(v, -(1 << 30), 1 << 30));
+}
+
 void CopyPlain(TBitmap& destination, const TRect& destRect, const TBitmap& source, const TRect& sourceRect) {
     const TCopyMode kept = destination.Canvas.CopyMode;
     destination.Canvas.CopyMode = TCopyMode::cmSrcCopy;
@@ -79,7 +86,7 @@ void TMessageWindow::MoveChoice(int direction) {
 }
 
 void TMessageWindow::TrackMouse(TShiftState shift, int x, int y) {
-    const int lx = x - WindowRect.Left - OffsetX, ly = y - WindowRect.Top - OffsetY;
+    const int lx = Relative(x, WindowRect.Left, OffsetX), ly = Relative(y, WindowRect.Top, OffsetY);
     if (shift & ssLeft) {
         const TRect* rects[3] = {&CloseButtonRect, &BackButtonRect, &ForwardButtonRect};
         for (int b = 0; b < 3; ++b)
@@ -127,7 +134,7 @@ bool TMessageWindow::HitTest(int area, int x, int y) const {
         case AreaWindowDrag: r = &ClientBounds; break;
         default: return false;
     }
-    return Contains(*r, x - WindowRect.Left - OffsetX, y - WindowRect.Top - OffsetY);
+    return Contains(*r, Relative(x, WindowRect.Left, OffsetX), Relative(y, WindowRect.Top, OffsetY));
 }
 
 // History lines 40 - L - BacklogScroll to 43 - L - BacklogScroll (at most
@@ -148,7 +155,7 @@ void TMessageWindow::ButtonsDown(TShiftState shift, int x, int y) {
 }
 
 void TMessageWindow::PressButton(int x, int y) {
-    const int lx = x - WindowRect.Left - OffsetX, ly = y - WindowRect.Top - OffsetY;
+    const int lx = Relative(x, WindowRect.Left, OffsetX), ly = Relative(y, WindowRect.Top, OffsetY);
     if (Contains(CloseButtonRect, lx, ly)) ButtonState[0] = 1;
     else if (Contains(BackButtonRect, lx, ly)) ButtonState[1] = 1;
     else if (Contains(ForwardButtonRect, lx, ly)) ButtonState[2] = 1;

@@ -63,6 +63,21 @@ TEST(Program, AScriptThatIsNoRegularFileIsMissingAndNeverHangsTheProgram) {
     }
 }
 
+// Scripted positions at the ends of int's range reach the window's handlers
+// (the message window's buttons, a choice) as far-away points.
+TEST(Program, ScriptedPositionsFarOutsideTheWindowAreHandledAsSuch) {
+    TempDir dir;
+    Game(dir, {"#text frame on", "\x82\xa0", "%", "\x82\xa2", "%", "#END"});
+    WriteFile(dir / "in.txt",
+              "move -2147483648 -2147483648\nclick -2147483648 2147483647\nmove 2147483647 2147483647\n"
+              "click\nclick\n");
+    RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", "--trace", dir / "t.txt", dir.Path()},
+                           "", 20000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(ReadFile(dir / "t.txt").find("#END"), std::string::npos) << r.Err;
+}
+
 TEST(Program, AGlyphFileOrPictureThatIsAFifoDoesNotHangTheProgram) {
     TempDir dir;
     Game(dir, {"#graphic draw 0 \"bg.gsa\"", "#END"});

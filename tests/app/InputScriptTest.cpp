@@ -30,6 +30,20 @@ TEST(InputScript, ParsesEveryAction) {
     EXPECT_EQ(a[10].X, 250);
 }
 
+TEST(InputScript, CoordinatesAtTheEndsOfTheRangeAreClamped) {
+    std::vector<InputAction> a;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("move -2147483648 -2147483648\nclick 2147483647 40000\nrclick -5 32767\n", a, error))
+        << error;
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].X, -32767);
+    EXPECT_EQ(a[0].Y, -32767);
+    EXPECT_EQ(a[1].X, 32767);
+    EXPECT_EQ(a[1].Y, 32767);
+    EXPECT_EQ(a[2].X, -5);
+    EXPECT_EQ(a[2].Y, 32767);
+}
+
 TEST(InputScript, RejectsBadLinesNamingTheLine) {
     const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab",
                          "wait",   "wait -1", "wait 3600001", "wait 5 6", "wait soon"};

@@ -513,10 +513,27 @@ TEST_F(DisplayFixture, RememberedSettingsRoundTripAndStartTheWindowSo) {
     ASSERT_EQ(::symlink((Dir / "config").c_str(), (linked + "/kador").c_str()), 0);
     EXPECT_FALSE(WriteWindowSettings(linked + "/kador/window.conf", written));
 
+    // Sizes the screen cannot show are brought within it.
+    const struct {
+        int Width, Height, ScreenWidth, ScreenHeight, WantWidth, WantHeight;
+    } clamps[] = {{1, 1, 1920, 1080, 160, 120},          {16384, 16384, 1920, 1080, 1920, 1080},
+                  {1280, 960, 1920, 1080, 1280, 960},    {0, 0, 1920, 1080, 0, 0},
+                  {2000, 500, 1366, 768, 1366, 500},     {800, 600, 100, 100, 160, 120}};
+    for (const auto& c : clamps) {
+        WindowSettings w;
+        w.Width = c.Width;
+        w.Height = c.Height;
+        ClampWindowSize(w, c.ScreenWidth, c.ScreenHeight);
+        EXPECT_EQ(w.Width, c.WantWidth) << c.Width << "x" << c.Height;
+        EXPECT_EQ(w.Height, c.WantHeight) << c.Width << "x" << c.Height;
+    }
+
+    int screenWidth = 0, screenHeight = 0;
+    Form->AvailableScreenSize(screenWidth, screenHeight);
     Form->ApplyWindowSettings(read, false);
     Settle();
     EXPECT_EQ(Checks(), "010");
-    EXPECT_EQ(Form->SavedWidth, 1280);
-    EXPECT_EQ(Form->RememberedWindow().Width, 1280);
+    EXPECT_EQ(Form->SavedWidth, std::min(1280, screenWidth));
+    EXPECT_EQ(Form->RememberedWindow().Width, std::min(1280, screenWidth));
     EXPECT_EQ(Form->RememberedWindow().Display, 2);
 }

@@ -23,22 +23,52 @@ TEST(Soundfont, TheFirstPlaceThatHasOneWins) {
     all.SystemFiles = {d / "missing.sf2", d / "system.sf2"};
     // Each place taken away in turn leaves the next one.
     SoundfontSearch s = all;
-    std::string looked;
-    EXPECT_EQ(FindSoundfont(s, looked), d / "given.sf2");
-    s.CommandLine = d / "missing.sf2";  // a named file that is not there: the search goes on
-    EXPECT_EQ(FindSoundfont(s, looked), d / "env.sf2");
+    std::string looked, refused;
+    EXPECT_EQ(FindSoundfont(s, looked, refused), d / "given.sf2");
+    s.CommandLine.clear();
+    EXPECT_EQ(FindSoundfont(s, looked, refused), d / "env.sf2");
     s.Environment.clear();
-    EXPECT_EQ(FindSoundfont(s, looked), d / "game/Music.SF3");
+    EXPECT_EQ(FindSoundfont(s, looked, refused), d / "game/Music.SF3");
     s.GameFolder = d / "nowhere/";
-    EXPECT_EQ(FindSoundfont(s, looked), d / "sdl.sf3");
+    EXPECT_EQ(FindSoundfont(s, looked, refused), d / "sdl.sf3");
     s.SdlSoundfonts.clear();
-    EXPECT_EQ(FindSoundfont(s, looked), d / "system.sf2");
+    EXPECT_EQ(FindSoundfont(s, looked, refused), d / "system.sf2");
+    EXPECT_EQ(refused, "");
     // None: the places it looked at, in order, for the message.
     s.SystemFiles = {d / "missing.sf2"};
-    EXPECT_EQ(FindSoundfont(s, looked), "");
-    EXPECT_EQ(looked, "--soundfont " + d / "missing.sf2" + ", " + d / "nowhere/*.sf2|*.sf3" + ", " + d / "missing.sf2");
+    EXPECT_EQ(FindSoundfont(s, looked, refused), "");
+    EXPECT_EQ(looked, d / "nowhere/*.sf2|*.sf3, " + d / "missing.sf2");
+    EXPECT_EQ(refused, "");
     // A folder of that name is no soundfont.
     ASSERT_EQ(::mkdir((d / "folder.sf2").c_str(), 0700), 0);
     s.SystemFiles = {d / "folder.sf2"};
-    EXPECT_EQ(FindSoundfont(s, looked), "");
+    EXPECT_EQ(FindSoundfont(s, looked, refused), "");
+}
+
+// A soundfont the player names that cannot be used is said, and no other
+// is taken in its place.
+TEST(Soundfont, ANamedSoundfontThatIsNoFileIsSaidNotReplaced) {
+    TempDir d;
+    WriteFile(d / "system.sf2", "x");
+    ASSERT_EQ(::mkdir((d / "folder.sf2").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((d / "fifo.sf2").c_str(), 0600), 0);
+    const struct {
+        std::string Name;
+        const char* Why;
+    } cases[] = {{d / "missing.sf2", "there is no such file"},
+                 {d / "folder.sf2", "it is a folder"},
+                 {d / "fifo.sf2", "it is a FIFO"}};
+    for (const auto& c : cases) {
+        for (bool environment : {false, true}) {
+            SoundfontSearch s;
+            (environment ? s.Environment : s.CommandLine) = c.Name;
+            s.SystemFiles = {d / "system.sf2"};
+            std::string looked, refused;
+            EXPECT_EQ(FindSoundfont(s, looked, refused), "") << c.Name;
+            EXPECT_NE(refused.find(environment ? "KADOR_SOUNDFONT=" + c.Name : "--soundfont " + c.Name),
+                      std::string::npos)
+                << refused;
+            EXPECT_NE(refused.find(c.Why), std::string::npos) << refused;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "fuzz/Targets.h"
 #include "graphics/PictureFormat.h"
+#include "platform/MediaPlayer.h"
 #include "save/SlotFile.h"
 
 TEST(FuzzSeeds, EveryTargetTakesItsSeedsAndTheirDamagedCopies) {
@@ -32,6 +33,15 @@ TEST(FuzzSeeds, TheSeedsAreFilesTheReadersAccept) {
     for (const auto& [name, bytes] : PictureSeeds()) {
         RgbaImage image;
         EXPECT_TRUE(DecodePicture(bytes, image)) << name;
+    }
+    // Every sound seed passes the probe for its use and decodes.
+    for (const auto& [name, bytes] : AudioSeeds()) {
+        const AudioUse use = name.ends_with(".mid") ? AudioUse::Music : AudioUse::Track;
+        std::string problem;
+        EXPECT_TRUE(DecodeSoundFile(bytes, use, problem)) << name << ": " << problem;
+        if (name.ends_with(".wav")) {
+            EXPECT_TRUE(ProbeAudio(bytes, AudioUse::Effect).Allowed) << name;
+        }
     }
     for (const auto& [name, bytes] : SlotSeeds()) {
         SlotHeader header;

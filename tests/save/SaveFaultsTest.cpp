@@ -42,11 +42,24 @@ bool WholeSlot(const std::string& s) {
 
 std::string Program() { return KadorBin(); }
 
+// The temporary files of the save files' writes in folder ("KADOR1.usr.Ab3xYz").
+int TemporaryFiles(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == 17 && name.rfind("KADOR1.usr.", 0) == 0) ++n;
+        if (name.size() == 15 && name.rfind("usr0.dat.", 0) == 0) ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 // Killed with SIGKILL at random moments while it saves slot 1 and ends
 // (the end writes "usr0.dat"): after every kill both files are either the
-// earlier ones or new ones, always whole.
+// earlier ones or new ones, always whole. What a killed write leaves behind
+// is removed at the next start: the temporary files never pile up, and a
+// whole run after the last kill leaves none.
 TEST(SaveFaults, AKillAtAnyMomentLeavesTheSlotAndTheFlagsWhole) {
     TempDir dir;
     WriteFile(dir / "maincon.scs", ScriptText({"#int score = 1", "#init", "#text frame on", kA, "%", "#END"}));
@@ -81,8 +94,12 @@ TEST(SaveFaults, AKillAtAnyMomentLeavesTheSlotAndTheFlagsWhole) {
         const std::string slot = ReadFile(dir / "KADOR1.usr");
         ASSERT_TRUE(WholeSlot(slot)) << "run " << run << ": " << slot.size() << " bytes";
         ASSERT_EQ(ReadFile(dir / "usr0.dat").size(), 100u) << "run " << run;
+        ASSERT_LE(TemporaryFiles(dir.Path()), 2) << "run " << run;
     }
     EXPECT_GT(killed, 100);
+    const RunResult last = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()}, runtime.Path());
+    ASSERT_EQ(last.ExitCode, 0) << last.Err;
+    EXPECT_EQ(TemporaryFiles(dir.Path()), 0);
 }
 
 // A disk that fills up: saving reports it and keeps the earlier slot. The

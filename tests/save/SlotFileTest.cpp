@@ -187,3 +187,23 @@ TEST(SaveFolder, AnInstalledOrForeignGameFolderSavesInTheDataHome) {
         EXPECT_EQ(c.Reason, "belongs to another user");
     }
 }
+
+TEST(SaveFolder, StaleTemporaryFilesOfTheSaveFilesAloneAreRemoved) {
+    testsupport::TempDir d;
+    const char* stale[] = {"KADOR1.usr.Ab3xYz", "kador20.USR.000000", "usr0.dat.q1W2e3", "prof.dat.zzzzzz"};
+    const char* kept[] = {"KADOR1.usr", "KADOR21.usr.Ab3xYz", "notes.txt.Ab3xYz", "usr0.dat.Ab3x", "usr0.dat.Ab-xYz",
+                          "prof.dat.Ab3xYzz"};
+    for (const char* name : stale) testsupport::WriteFile(d / name, "x");
+    for (const char* name : kept) testsupport::WriteFile(d / name, "x");
+    // A link and a folder of a temporary file's name are not the program's files.
+    testsupport::WriteFile(d / "elsewhere", "x");
+    ASSERT_EQ(::symlink((d / "elsewhere").c_str(), (d / "KADOR2.usr.linked").c_str()), 0);
+    ASSERT_EQ(::mkdir((d / "KADOR3.usr.folder").c_str(), 0700), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(d.Path()), 4);
+    for (const char* name : stale) EXPECT_FALSE(testsupport::Exists(d / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(testsupport::Exists(d / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(d / "KADOR2.usr.linked"));
+    EXPECT_TRUE(testsupport::Exists(d / "KADOR3.usr.folder"));
+    EXPECT_TRUE(testsupport::Exists(d / "elsewhere"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles(d / "missing"), 0);
+}

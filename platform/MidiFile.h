@@ -1,0 +1,31 @@
+// A Standard MIDI File parsed once into one timeline of channel events, for
+// the sequencer to send to the synthesizer as the samples are rendered.
+// Formats 0 and 1 (format 2's independent patterns are refused); metrical
+// and SMPTE time divisions; running status; tempo changes from any track.
+// System exclusive messages and meta events other than the tempo are
+// dropped. Limits: kMaxMidiFileBytes and kMaxMidiEvents; a file beyond them,
+// or one whose chunks or events run past their ends, is refused whole.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+constexpr std::size_t kMaxMidiFileBytes = 2u << 20;
+constexpr std::size_t kMaxMidiEvents = 262144;
+constexpr int kMaxMidiTracks = 256;
+
+struct MidiEvent {
+    std::uint64_t Microseconds = 0;  // from the start of the piece
+    std::uint8_t Status = 0;         // 0x80..0xEF
+    std::uint8_t Data1 = 0, Data2 = 0;
+};
+
+struct MidiPiece {
+    std::vector<MidiEvent> Events;  // in time order
+    std::uint64_t LengthMicroseconds = 0;  // the last track's end
+};
+
+// False with the reason in error when the file is not one this reads.
+bool ParseMidi(std::span<const std::uint8_t> bytes, MidiPiece& piece, std::string& error);
