@@ -80,6 +80,7 @@ void Scenario::CollectSystemFlags() {
 // Runs "init": the file, then the first-run speed test.
 void Scenario::InitStatement() {
     ReadSystemFlags();
+    SystemFlagsRead = 1;
     FlagCache[kClearInit] = GetVariable("clearinit");
     if (FlagCache[kClearInit] == 0) {
         Handover([this] { Host.Pictures.SpeedTest(); });

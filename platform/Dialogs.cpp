@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -9,7 +10,19 @@
 
 namespace {
 QString Title() { return Application ? QString::fromStdString(Application->Title) : QString(); }
-bool Headless() { return !Application || Application->Headless(); }
+// Once the program is ending (its window closed, an end signal) no box
+// waits for an answer: one still open is answered Cancel, a later one is
+// only printed, so a box never keeps the program from ending.
+bool Headless() { return !Application || Application->Headless() || Application->Terminated(); }
+
+int Run(QMessageBox& box) {
+    QTimer watch(&box);
+    QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
+        if (!Application || Application->Terminated()) box.done(QMessageBox::Cancel);
+    });
+    watch.start(50);
+    return box.exec();
+}
 }  // namespace
 
 void ShowMessage(const std::string& text) {
@@ -20,7 +33,7 @@ void ShowMessage(const std::string& text) {
     }
     platform_internal::RunOnGui([&] {
         QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok);
-        box.exec();
+        Run(box);
     });
 }
 
@@ -34,7 +47,7 @@ int MessageBoxRetryCancel(const std::string& text, const std::string& caption) {
     platform_internal::RunOnGui([&] {
         QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
                         QMessageBox::Retry | QMessageBox::Cancel);
-        result = box.exec() == QMessageBox::Retry ? IDRETRY : IDCANCEL;
+        result = Run(box) == QMessageBox::Retry ? IDRETRY : IDCANCEL;
     });
     return result;
 }

@@ -343,7 +343,10 @@ void TMediaPlayer::SetEndPos(std::int32_t pos) {
 void TMediaPlayer::Open() {
     Error = 0;
     if (P->IsOpen) Close();
-    if (!EnsureOutput()) P->Fail("no sound output");
+    if (!EnsureOutput()) {
+        Error = 1;
+        throw ENoSoundOutput("no sound output");
+    }
     const TMPDeviceTypes type = DeviceType;
     switch (type) {
     case TMPDeviceTypes::dtSequencer: {
