@@ -116,16 +116,19 @@ void Music::OpenMusic() {
             MediaPlayer1.Open();
             SetCdPositions();
             MediaPlayer1.FileName.clear();
-            // A disc without this piece's track plays it as silence. (No
-            // track at all is a drive without a disc: its prompt comes.)
+            // A disc without the file of this piece's track plays it as
+            // silence. (No track at all is a drive without a disc: its
+            // prompt comes. A name the table lacks is silence as well.)
             const std::int32_t n = FindCdTrack(MusicName);
             const std::vector<std::string> tracks = FindTrackFiles(GameFolder);
-            const bool anyTrack = std::any_of(tracks.begin(), tracks.end(), [](const std::string& t) { return !t.empty(); });
-            if (anyTrack && (n < 1 || n >= static_cast<std::int32_t>(tracks.size()) ||
-                             tracks[static_cast<std::size_t>(n)].empty())) {
+            const bool anyTrack =
+                std::any_of(tracks.begin(), tracks.end(), [](const std::string& t) { return !t.empty(); });
+            if (anyTrack && n >= 1 && n < static_cast<std::int32_t>(tracks.size()) &&
+                tracks[static_cast<std::size_t>(n)].empty()) {
                 char why[sizeof GameFolder + 96];
-                if (n < 1) std::snprintf(why, sizeof why, "no CD track is given for it in the music table");
-                else std::snprintf(why, sizeof why, "no file of CD track %d (track%02d.ogg, .flac, .opus, .mp3 or .wav in %s or its cd/)", n, n, GameFolder);
+                std::snprintf(why, sizeof why,
+                              "the CD track %d has no file (track%02d.ogg, .flac, .opus, .mp3 or .wav in %s or its cd/)",
+                              n, n, GameFolder);
                 PieceMissing(why);
             }
         }
