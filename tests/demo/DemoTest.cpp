@@ -247,3 +247,23 @@ TEST(Demo, TheFixedScenesFindTheirPictures) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err.find("というファイルがありません。"), std::string::npos) << r.Err;
 }
+
+// A fresh save folder (--save-dir) has no gallery list yet: the game's own
+// list starts it, so the pictures the story shows are marked there.
+TEST(Demo, AFreshSaveFolderStartsFromTheGamesGalleryList) {
+    DemoCopy demo;
+    fs::copy_file(fs::path(SourceDir()) / "demo/prof.dat", demo.Dir / "prof.dat");
+    TempDir saves;
+    WriteFile(demo.Dir / "in.txt", kNewGame + Clicks(1));
+    RunResult r = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--save-dir", saves.Path(),
+                            demo.Dir.Path()},
+                           "", 120000);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string list = ReadFile(saves / "prof.dat");
+    ASSERT_EQ(list.rfind("4\n", 0), 0u) << list;
+    // BG1, shown on the first page, is marked; the game folder's list is untouched.
+    const std::size_t bg1 = list.find("BG1 ");
+    ASSERT_NE(bg1, std::string::npos) << list;
+    EXPECT_NE(list.substr(bg1, 6), "BG1 0\n") << list;
+    EXPECT_EQ(ReadFile(demo.Dir / "prof.dat"), ReadFile(fs::path(SourceDir()) / "demo/prof.dat"));
+}
