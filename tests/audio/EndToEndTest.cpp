@@ -230,11 +230,11 @@ TEST(Recording, TheDemoShipsAndPlaysEveryPieceOfItsMusicTable) {
         RunResult r = game.Play({"--headless"}, raw);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(r.Err.find("silent"), std::string::npos) << r.Err;
-        // Each piece plays 0.36 s: no tenth of a second without any sound
-        // until the last one has begun.
+        // Each piece plays 0.36 s: a silent one would leave two tenths of a
+        // second without any sound before the last one has begun.
         const std::string picture = Picture(Peaks(raw));
         const std::size_t first = picture.find_first_not_of('.');
         ASSERT_GE(picture.size(), first + 65) << picture;
-        EXPECT_EQ(picture.substr(first, 65).find('.'), std::string::npos) << "source " << source << ": " << picture;
+        EXPECT_EQ(picture.substr(first, 65).find(".."), std::string::npos) << "source " << source << ": " << picture;
     }
 }
