@@ -80,13 +80,14 @@ void Scenario::CollectSystemFlags() {
 // Runs "init": the file, then the first-run speed test.
 void Scenario::InitStatement() {
     ReadSystemFlags();
-    SystemFlagsRead = 1;
     FlagCache[kClearInit] = GetVariable("clearinit");
     if (FlagCache[kClearInit] == 0) {
         Handover([this] { Host.Pictures.SpeedTest(); });
         FlagCache[kClearInit] = 1;
         SetVariable("clearinit", 1);
     }
+    // A speed test the program's end cut short is run again next time.
+    if (!Terminated()) SystemFlagsRead = 1;
 }
 
 bool WriteSystemFlagsFile(const char* path, const std::int32_t (&cache)[kFlagCacheSize],

@@ -10,15 +10,22 @@
 
 namespace {
 QString Title() { return Application ? QString::fromStdString(Application->Title) : QString(); }
+bool Headless() { return !Application || Application->Headless(); }
+
 // Once the program is ending (its window closed, an end signal) no box
 // waits for an answer: one still open is answered Cancel, a later one is
-// only printed, so a box never keeps the program from ending.
-bool Headless() { return !Application || Application->Headless() || Application->Terminated(); }
+// only printed, so a box never keeps the program from ending. GUI thread.
+bool Ending() { return !Application || Application->Terminated(); }
+
+void Print(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
 
 int Run(QMessageBox& box) {
     QTimer watch(&box);
     QObject::connect(&watch, &QTimer::timeout, &box, [&box] {
-        if (!Application || Application->Terminated()) box.done(QMessageBox::Cancel);
+        if (Ending()) box.done(QMessageBox::Cancel);
     });
     watch.start(50);
     return box.exec();
@@ -26,12 +33,9 @@ int Run(QMessageBox& box) {
 }  // namespace
 
 void ShowMessage(const std::string& text) {
-    if (Headless()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        std::fflush(stderr);
-        return;
-    }
+    if (Headless()) return Print(text);
     platform_internal::RunOnGui([&] {
+        if (Ending()) return Print(text);
         QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok);
         Run(box);
     });
@@ -39,12 +43,12 @@ void ShowMessage(const std::string& text) {
 
 int MessageBoxRetryCancel(const std::string& text, const std::string& caption) {
     if (Headless()) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        std::fflush(stderr);
+        Print(caption + ": " + text);
         return IDCANCEL;
     }
     int result = IDCANCEL;
     platform_internal::RunOnGui([&] {
+        if (Ending()) return Print(caption + ": " + text);
         QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
                         QMessageBox::Retry | QMessageBox::Cancel);
         result = Run(box) == QMessageBox::Retry ? IDRETRY : IDCANCEL;
