@@ -56,7 +56,7 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     // Picture folders and the seen list.
     BGraphic::SetImageFolder(graphicsFolder);
     BGraphic::SetDataFolder(SaveFolder);
-    Screen->ScreenImage().LoadSeenList();
+    Screen->ScreenImage().LoadSeenList(GameFolder);
 
     if (Application) Application->HelpFile = std::string(GameFolder) + "Pelvan.hlp";
     // Messages said while the story runs name its statement's line.
@@ -140,6 +140,11 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::ScenarioFinished() {
+    // The program ends from the window (closed, Alt+F4, an end signal) and
+    // not through the end procedure, which has written them: the endings
+    // reached, the seen pictures and the settings are kept all the same.
+    // The interpreter is blocked in this hand-over, its variables still.
+    if (ScenarioThread && !ShutdownDone && ScenarioThread->SystemFlagsRead) WriteSystemFlags();
     if (ScenarioThread) {
         ScreenWasReady = ScenarioThread->ScreenReady;
         Reader.Detach(*ScenarioThread);
@@ -274,7 +279,7 @@ void TMainForm::WriteSystemFlags() {
     ScenarioThread->CollectSystemFlags();
     StoredSettings settings;
     settings.SpeedTestTime = Screen->SpeedTestTime;
-    settings.MusicSource = Audio.MusicSource;
+    settings.MusicSource = Audio.SourceToStore();
     settings.WindowState = Text.MessageWindow->DisplayState;
     settings.FastText = Text.Pace.FastText;
     char path[kFolderCapacity + 16];

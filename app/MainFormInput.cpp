@@ -91,15 +91,12 @@ void TMainForm::BuildPopupMenu() {
     res1->OnClick = [this] { res1Click(); };
     res2->OnClick = [this] { res2Click(); };
     FirstRes->OnClick = [this] { RestoreDisplayMode(); };
-    CD1->OnClick = [this] {
-        if (Audio.MusicSource != kSourceCd) Audio.SetMusicSource(kSourceCd);
-    };
-    Midi->OnClick = [this] {
-        if (Audio.MusicSource != kSourceMidi) Audio.SetMusicSource(kSourceMidi);
-    };
-    None->OnClick = [this] {
-        if (Audio.MusicSource != kSourceNone) Audio.SetMusicSource(kSourceNone);
-    };
+    // The source in effect changes nothing on the device, but it is still
+    // the player's choice that "usr0.dat" keeps (a missing sound output may
+    // have forced none before).
+    CD1->OnClick = [this] { Audio.SetMusicSource(kSourceCd); };
+    Midi->OnClick = [this] { Audio.SetMusicSource(kSourceMidi); };
+    None->OnClick = [this] { Audio.SetMusicSource(kSourceNone); };
     Fast->OnClick = [this] { Text.SetTextSpeed(true); };
     Normal->OnClick = [this] { Text.SetTextSpeed(false); };
     TextON->OnClick = [this] {

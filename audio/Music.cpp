@@ -1,5 +1,6 @@
 #include "audio/Music.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,7 @@ Music::Music(TForm& window) : Window(window) {
 }
 
 void Music::SetFolders(const char* gameFolder, const char* musicFolder) {
+    std::snprintf(GameFolder, sizeof GameFolder, "%s", gameFolder);
     std::snprintf(MusicFolder, sizeof MusicFolder, "%s", musicFolder);
     Table.Load(gameFolder);
 }
@@ -52,6 +54,11 @@ void Music::MusicCommand(std::int32_t kind, const char* name, std::int32_t secon
 }
 
 void Music::SetMusicSource(std::uint8_t source) {
+    if (source != kSourceSkipping) ChosenSource = source <= kSourceNone ? source : std::uint8_t{kSourceNone};
+    SwitchSource(source);
+}
+
+void Music::SwitchSource(std::uint8_t source) {
     if (source != kSourceSkipping)
         MenuSource = source == kSourceMidi || source == kSourceCd ? source : std::uint8_t{kSourceNone};
     if (source == MusicSource) return;
@@ -70,7 +77,7 @@ void Music::SetMusicSource(std::uint8_t source) {
 }
 
 void Music::EndSkip() {
-    if (MusicSource == kSourceSkipping) SetMusicSource(MenuSource);
+    if (MusicSource == kSourceSkipping) SwitchSource(MenuSource);
 }
 
 void Music::ApplyStoredMusicSource(std::uint8_t source) {
@@ -90,14 +97,15 @@ void Music::OpenMusic() {
         return;
     }
     if (MusicState == kMusicPlaying || MusicState == kMusicPaused) StopMusic(0);
+    PieceSilent = false;
     if (!MusicName[0]) {
         MusicState = kMusicClosed;
         return;
     }
+    char path[sizeof MusicFolder + sizeof MusicName];
+    std::snprintf(path, sizeof path, "%s%s", MusicFolder, MusicName);
     try {
         if (MusicSource == kSourceMidi) {
-            char path[sizeof MusicFolder + sizeof MusicName];
-            std::snprintf(path, sizeof path, "%s%s", MusicFolder, MusicName);
             // A name that leaves the music folder names no file.
             if (!StaysInFolder(MusicName)) throw EMCIDeviceError("no such file");
             MediaPlayer1.FileName = path;
@@ -108,22 +116,57 @@ void Music::OpenMusic() {
             MediaPlayer1.Open();
             SetCdPositions();
             MediaPlayer1.FileName.clear();
+            // A disc without the file of this piece's track plays it as
+            // silence. (No track at all is a drive without a disc: its
+            // prompt comes. A name the table lacks is silence as well.)
+            const std::int32_t n = FindCdTrack(MusicName);
+            const std::vector<std::string> tracks = FindTrackFiles(GameFolder);
+            const bool anyTrack =
+                std::any_of(tracks.begin(), tracks.end(), [](const std::string& t) { return !t.empty(); });
+            if (anyTrack && n >= 1 && n < static_cast<std::int32_t>(tracks.size()) &&
+                tracks[static_cast<std::size_t>(n)].empty()) {
+                char why[sizeof GameFolder + 96];
+                std::snprintf(why, sizeof why,
+                              "the CD track %d has no file (track%02d.ogg, .flac, .opus, .mp3 or .wav in %s or its cd/)",
+                              n, n, GameFolder);
+                PieceMissing(why);
+            }
         }
-    } catch (const EMCIDeviceError&) {
-        SetMusicSource(kSourceNone);
+    } catch (const ENoSoundOutput&) {
+        OutputMissing();
+    } catch (const EMCIDeviceError& e) {
+        char why[sizeof path + 160];
+        if (MusicSource == kSourceMidi && (!StaysInFolder(MusicName) || !FileExists(path)))
+            std::snprintf(why, sizeof why, "the music file %s is missing", path);
+        else std::snprintf(why, sizeof why, "%s", e.what());
+        PieceMissing(why);
     }
     MusicState = kMusicOpened;
+}
+
+void Music::PieceMissing(const char* why) {
+    PieceSilent = true;
+    for (const std::string& said : SaidMissing)
+        if (said == why) return;
+    // A game plays a few dozen pieces: the list stays small.
+    if (SaidMissing.size() < 256) SaidMissing.emplace_back(why);
+    std::fprintf(stderr, "kador: %s: the piece %s is silent\n", why, MusicName);
+}
+
+void Music::OutputMissing() {
+    PieceSilent = false;
+    SwitchSource(kSourceNone);
 }
 
 void Music::PlaybackFailed() {
     Window.SetFormStyle(TFormStyle::fsNormal);
     ShowMessage(kMusicFailed);
-    SetMusicSource(kSourceNone);
+    SwitchSource(kSourceNone);
 }
 
 void Music::PlayMusic() {
     RestoreVolumeNow();
-    if (MusicSource == kSourceNone || MusicSource == kSourceSkipping) {
+    if (MusicSource == kSourceNone || MusicSource == kSourceSkipping || PieceSilent) {
         if (MusicState == kMusicOpened || MusicState == kMusicPaused) MusicState = kMusicPlaying;
         return;
     }
@@ -140,7 +183,7 @@ void Music::PlayMusic() {
 }
 
 void Music::PauseMusic() {
-    if (MusicSource == kSourceNone || MusicSource == kSourceSkipping) {
+    if (MusicSource == kSourceNone || MusicSource == kSourceSkipping || PieceSilent) {
         if (MusicState == kMusicPlaying) MusicState = kMusicPaused;
         return;
     }
@@ -157,7 +200,11 @@ void Music::PauseMusic() {
 
 void Music::StopMusic(std::int32_t fadeSeconds) {
     // The fade: 100 levels from the saved one down to a hundredth of it, paced
-    // on the program's clock (a late step does not sleep).
+    // on the program's clock (a late step does not sleep). A restore still
+    // pending from an earlier faded stop keeps its level: the line is
+    // lowered since then, and its lowered level is never the one saved.
+    const std::int32_t pendingLevel = VolumeRestorePending ? SavedVolume : -1;
+    const std::int32_t pendingLine = FadeLine;
     SavedVolume = -1;
     VolumeRestorePending = 0;
     if (fadeSeconds != 0 && (MusicSource == kSourceMidi || MusicSource == kSourceCd)) {
@@ -173,8 +220,20 @@ void Music::StopMusic(std::int32_t fadeSeconds) {
             }
         }
     }
+    if (pendingLevel > 0) {
+        // This fade lowered the other line: the earlier one comes back now.
+        if (SavedVolume > 0 && FadeLine != pendingLine) {
+            SetMixerVolume(pendingLine, pendingLevel);
+        } else {
+            SavedVolume = pendingLevel;
+            FadeLine = pendingLine;
+        }
+    }
+    PieceSilent = false;
     if (MusicSource == kSourceNone || MusicSource == kSourceSkipping) {
         MusicState = kMusicClosed;
+        // The earlier stop's restore still comes.
+        if (pendingLevel > 0) VolumeRestorePending = 1;
         return;
     }
     if (MusicState != kMusicClosed) {
@@ -277,6 +336,8 @@ void Music::SoundCommand(std::int32_t kind, const char* name) {
         while (MediaPlayer2.Mode() == TMPModes::mpPlaying && Application && !Application->Terminated())
             Application->HandleMessage();
         MediaPlayer2.Close();
+    } catch (const ENoSoundOutput&) {
+        OutputMissing();
     } catch (const EMCIDeviceError&) {
         Window.SetFormStyle(TFormStyle::fsNormal);
         ShowMessage(kSoundFailed);

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "audio/MusicTable.h"
 #include "interp/Host.h"
@@ -43,10 +45,14 @@ public:
     // The source "usr0.dat" gave.
     void ApplyStoredMusicSource(std::uint8_t source) override;
 
+    // The player's choice (the pop-up menu, "usr0.dat") or skip mode (3).
     void SetMusicSource(std::uint8_t source);
     // Skip mode has ended: music silenced for it comes back on the source
     // chosen before.
     void EndSkip();
+    // The source "usr0.dat" keeps: the one the player chose last, never the
+    // skip mode's silence nor the none that a failing sound output forced.
+    std::uint8_t SourceToStore() const { return ChosenSource; }
     void OpenMusic();
     void PlayMusic();
     void PauseMusic();
@@ -67,12 +73,17 @@ public:
     // The source the pop-up menu marks: the last one set, skipping aside
     // (anything but MIDI and CD marks none).
     std::uint8_t MenuSource = kSourceMidi;
+    std::uint8_t ChosenSource = kSourceMidi;
     char MusicName[14] = {};  // empty: no music
+    // The open piece has no playable file: it goes through its states
+    // silently, as with the source none, while the source stays.
+    bool PieceSilent = false;
     std::uint8_t MusicState = kMusicClosed;
     std::int32_t SavedVolume = 0;  // level before the last fade; 0 or -1: nothing to restore
     std::int32_t VolumeRestoreDelay = 0;
     std::uint8_t VolumeRestorePending = 0;
     std::int32_t FadeLine = 0;
+    char GameFolder[kFolderCapacity] = {};
     char MusicFolder[kFolderCapacity] = {};
     char SoundFile[kFolderCapacity + 16] = {};  // MediaPlayer2's file, as kind 0 set it
 
@@ -80,8 +91,18 @@ public:
     MusicTable Table;
 
 private:
+    // The source switched, the player's choice left as it is (skipping, a
+    // failing sound output).
+    void SwitchSource(std::uint8_t source);
     // The play and pause steps' failure: message, then the source none.
     void PlaybackFailed();
+    // The sound output is missing: the run goes on with the source none,
+    // without a message box (the output said why on standard error).
+    void OutputMissing();
+    // A piece that cannot be opened plays as silence; why is said once.
+    void PieceMissing(const char* why);
+    // Why each silent piece was silent, said once each.
+    std::vector<std::string> SaidMissing;
     void SetCdPositions();
     TForm& Window;
 };

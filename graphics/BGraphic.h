@@ -146,7 +146,10 @@ public:
     static bool IsSeen(const char* name);
     // Marks the listed entry of name; true when it was marked already.
     static bool MarkSeen(const char* name);
-    static void LoadSeenList();
+    // Reads the data folder's "prof.dat". A data folder without one yet (a
+    // fresh save folder) starts from gameFolder's (the game's own list of
+    // gallery pictures), when given; the next save writes the data folder's.
+    static void LoadSeenList(const char* gameFolder = nullptr);
     // Rewrites "prof.dat" (through a temporary file, so a failed write keeps
     // the old list); false when it could not be written.
     static bool SaveSeenList();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "graphics/BGraphic.h"
 #include "platform/Files.h"
@@ -104,10 +105,16 @@ bool BGraphic::MarkSeen(const char* name) {
     return false;
 }
 
-void BGraphic::LoadSeenList() {
+void BGraphic::LoadSeenList(const char* gameFolder) {
     std::memset(SeenTable, 0, sizeof SeenTable);
     SeenCount = 0;
-    std::FILE* f = OpenFile(DataPath("prof.dat").c_str(), "r");
+    std::string path = DataPath("prof.dat");
+    if (gameFolder && gameFolder[0] && !FileExists(path.c_str())) {
+        path = gameFolder;
+        if (path.back() != '/' && path.back() != '\\') path += '/';
+        path += "prof.dat";
+    }
+    std::FILE* f = OpenFile(path.c_str(), "r");
     if (!f) return;
     char line[kLineSize];
     if (ReadLine(f, line)) {

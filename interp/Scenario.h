@@ -184,6 +184,9 @@ public:
     // The system flags as they stood at the last "init", clear command or
     // write of the flags file (indexes: SystemFlag). The title menu reads it.
     std::int32_t FlagCache[kFlagCacheSize] = {};
+    // "init" has read the flags file: the flags and settings now are the
+    // player's, and an end of the program keeps them.
+    std::uint8_t SystemFlagsRead = 0;
 
     const ScenarioHost Host;
     ReaderWait& Reader;

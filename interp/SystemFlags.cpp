@@ -86,6 +86,8 @@ void Scenario::InitStatement() {
         FlagCache[kClearInit] = 1;
         SetVariable("clearinit", 1);
     }
+    // A speed test the program's end cut short is run again next time.
+    if (!Terminated()) SystemFlagsRead = 1;
 }
 
 bool WriteSystemFlagsFile(const char* path, const std::int32_t (&cache)[kFlagCacheSize],

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -27,6 +28,14 @@
 #include "platform/MidiFile.h"
 
 namespace {
+
+// Why a file is not played, said on standard error once a run: a piece the
+// story or the music room opens again is not reported again.
+void SayOnce(const std::string& line) {
+    static std::set<std::string> said;
+    if (said.size() >= 256 || !said.insert(line).second) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 constexpr int kChannels = 8;   // sound-effect channels of the output
 constexpr int kMaxTrack = 99;  // the highest track number of an audio CD
@@ -395,7 +404,7 @@ struct TMediaPlayer::Impl {
     AudioFormat Probe(const std::string& file, std::span<const std::uint8_t> bytes, AudioUse use) {
         const AudioProbe probe = ProbeAudio(bytes, use);
         if (probe.Allowed) return probe.Format;
-        std::fprintf(stderr, "kador: %s is not played: %s\n", file.c_str(), probe.Problem.c_str());
+        SayOnce("kador: " + file + " is not played: " + probe.Problem);
         Fail("not a sound file of its use: " + file);
     }
     void StopDevice();
@@ -499,7 +508,10 @@ void TMediaPlayer::SetEndPos(std::int32_t pos) {
 void TMediaPlayer::Open() {
     Error = 0;
     if (P->IsOpen) Close();
-    if (!EnsureOutput()) P->Fail("no sound output");
+    if (!EnsureOutput()) {
+        Error = 1;
+        throw ENoSoundOutput("no sound output");
+    }
     const TMPDeviceTypes type = DeviceType;
     switch (type) {
     case TMPDeviceTypes::dtSequencer: {
@@ -509,7 +521,7 @@ void TMediaPlayer::Open() {
         auto piece = std::make_shared<MidiPiece>();
         std::string problem;
         if (!ParseMidi(data, *piece, problem)) {
-            std::fprintf(stderr, "kador: %s is not played: MIDI: %s\n", FileName.c_str(), problem.c_str());
+            SayOnce("kador: " + FileName + " is not played: MIDI: " + problem);
             P->Fail("not a MIDI file: " + FileName);
         }
         if (!EnsureSynth()) P->Fail("no soundfont");

@@ -9,8 +9,8 @@
 //               .flac, .opus, .mp3 or .wav, any letter case); no track files
 //               at all is a drive without a disc (mode not ready);
 //   wave audio  a WAV file, for sound effects.
-// Open, Play and Pause raise EMCIDeviceError for a missing or unplayable file
-// and when there is no sound output. The end of a play is reported through
+// Open, Play and Pause raise EMCIDeviceError for a missing or unplayable file;
+// Open raises ENoSoundOutput when there is no sound output. The end of a play is reported through
 // OnNotify on the GUI thread, posted to the program's queue by the audio
 // thread, which never touches anything else.
 //
@@ -33,6 +33,13 @@ enum class TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
 class EMCIDeviceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+// Open's failure when there is no sound output at all (no device, or SDL
+// opens none, as said once on standard error): nothing plays in this run.
+// Any other EMCIDeviceError concerns one file or one device.
+class ENoSoundOutput : public EMCIDeviceError {
+public:
+    using EMCIDeviceError::EMCIDeviceError;
 };
 
 class TMediaPlayer {

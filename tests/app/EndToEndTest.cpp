@@ -469,3 +469,81 @@ TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
         EXPECT_LT(took, std::chrono::seconds(20)) << c.Name << ": the pause was not cut short";
     }
 }
+
+namespace {
+
+// Value i of a "usr0.dat" (0 clearinit, 3 music source, 5 fast text), or -1.
+int FlagValue(const std::string& flags, int i) {
+    if (flags.size() != 100u) return -1;
+    int v = 0;
+    for (int b = 3; b >= 0; --b) v = v * 256 + static_cast<std::uint8_t>(flags[static_cast<std::size_t>(4 * i + b)]);
+    return v;
+}
+
+// Starts kador with args in the background, waits until its trace (in
+// dir/trace.txt) shows mark, then sends one end signal and waits for it.
+RunResult SignalWhen(const TempDir& dir, const std::vector<std::string>& args, const std::string& mark,
+                     const std::vector<std::string>& env) {
+    std::string shell = "\"$0\" --trace \"$1/trace.txt\"";
+    for (std::size_t i = 0; i < args.size(); ++i) shell += " \"$" + std::to_string(i + 2) + "\"";
+    shell += " & pid=$!\ni=0; until grep -q '" + mark +
+             "' \"$1/trace.txt\" 2>/dev/null; do\n"
+             "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+             "sleep 0.3; kill -TERM $pid\nwait $pid\n";
+    std::vector<std::string> all = {"-c", shell, KadorBin(), dir.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    return testsupport::Run("/bin/sh", all, env, 30000);
+}
+
+}  // namespace
+
+// The endings reached and the settings are written however the program ends
+// in order: the window closed (scripted input running out) or an end signal.
+TEST(Program, TheFlagsAndSettingsOutliveAClosedWindowAndAnEndSignal) {
+    {
+        TempDir dir;
+        Game(dir, {"#init", "#clearend2 = 1", "#text frame on", kLine, "%", kLine, "%", "#END"});
+        WriteFile(dir / "in.txt", "menu Fast\nmenu None\n");
+        RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", dir.Path()});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string flags = ReadFile(dir / "usr0.dat");
+        EXPECT_EQ(FlagValue(flags, 0), 1) << "closed window: no flags file";
+        EXPECT_EQ(FlagValue(flags, 3), 2) << "the music source chosen";
+        EXPECT_EQ(FlagValue(flags, 5), 1) << "the text speed chosen";
+        EXPECT_EQ(FlagValue(flags, 7), 1) << "the ending reached";
+    }
+    {
+        TempDir dir, runtime;
+        Game(dir, {"#init", "#clearend2 = 1", "#text frame on", "#pause 30000", "#END"});
+        RunResult r = SignalWhen(dir, {"--headless", dir.Path()}, "#pause",
+                                 {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"});
+        EXPECT_FALSE(r.TimedOut);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        const std::string flags = ReadFile(dir / "usr0.dat");
+        EXPECT_EQ(FlagValue(flags, 0), 1) << "end signal: no flags file";
+        EXPECT_EQ(FlagValue(flags, 7), 1) << "the ending reached";
+    }
+    // Before "init" has read them there are no flags of the player's to write.
+    TempDir early;
+    Game(early, {"#text frame on", kLine, "%", "#init", "#END"});
+    RunResult r = RunKador({"--headless", "--fast", early.Path()});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_FALSE(Exists(early / "usr0.dat"));
+}
+
+// A message box waiting for its OK (on a real window, Qt's offscreen
+// platform) does not keep an end signal from ending the program, which
+// still keeps its flags.
+TEST(Program, AnEndSignalEndsTheProgramWhileAMessageBoxIsOpen) {
+    TempDir dir, runtime, config;
+    Game(dir, {"#init", "#graphic draw 0 \"nothere.gsa\"", "#pause 30000", "#END"});
+    const auto start = std::chrono::steady_clock::now();
+    RunResult r = SignalWhen(dir, {"--fast", dir.Path()}, "nothere",
+                             {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy", "QT_QPA_PLATFORM=offscreen",
+                              "XDG_CONFIG_HOME=" + config.Path()});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(r.TimedOut) << "the box kept the program";
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_LT(took, std::chrono::seconds(15));
+    EXPECT_EQ(FlagValue(ReadFile(dir / "usr0.dat"), 0), 1);
+}

@@ -129,22 +129,52 @@ TEST_F(MusicPlayback, AWindowMutedInTheBackgroundIsUnheardUntilItIsActiveAgain) 
     Audio->StopMusic(0);
 }
 
-TEST_F(MusicPlayback, AMissingOrBadPieceSilentlySwitchesToNoneAndALongNameIsCut) {
+// A piece without a playable file is silent and said once; the source, the
+// menu's mark and the next piece are untouched.
+TEST_F(MusicPlayback, AMissingOrBadPieceIsSilentAndSaidOnceAndTheSourceStays) {
     testsupport::WriteFile(Dir / "music/bad.mid", "not a MIDI file");
-    for (const char* name : {"missing.mid", "bad.mid", "../music/long.mid", "abcdefghijklmnopq"}) {
+    struct Case {
+        const char* Name;
+        const char* Said;  // what standard error names
+    };
+    for (const Case c : {Case{"missing.mid", "music/missing.mid is missing"}, Case{"bad.mid", "not a MIDI file"},
+                         Case{"../music/long.mid", "music/../music/long is missing"},
+                         Case{"abcdefghijklmnopq", "music/abcdefghijklm is missing"}}) {
         Audio->SetMusicSource(0);
+        for (int again = 0; again < 2; ++again) {
+            testing::internal::CaptureStderr();
+            Open(c.Name);
+            Audio->PlayMusic();
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (again == 0) EXPECT_NE(err.find(c.Said), std::string::npos) << c.Name << ": " << err;
+            else EXPECT_EQ(err, "") << c.Name << ": said twice";
+            EXPECT_EQ(Audio->MusicSource, 0) << c.Name;
+            EXPECT_TRUE(Audio->MenuSource == kSourceMidi) << c.Name;
+            EXPECT_EQ(Audio->SourceToStore(), 0) << c.Name;
+            EXPECT_EQ(State(), 2) << c.Name << ": the state goes on without a device";
+            EXPECT_EQ(err.find("音楽の再生に失敗しました。"), std::string::npos) << c.Name;
+            EXPECT_LT(std::strlen(Audio->MusicName), sizeof Audio->MusicName) << c.Name;
+        }
+        // The next piece and an effect still play.
+        Open("long.mid");
+        Audio->PlayMusic();
+        EXPECT_EQ(Mode(), TMPModes::mpPlaying) << c.Name;
         testing::internal::CaptureStderr();
-        Open(name);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Audio->MusicSource, 2) << name;
-        EXPECT_TRUE(Audio->MenuSource == kSourceNone) << name;
-        EXPECT_EQ(State(), 1) << name;
-        EXPECT_EQ(err.find("音楽の再生に失敗しました。"), std::string::npos) << name;
-        EXPECT_LT(std::strlen(Audio->MusicName), sizeof Audio->MusicName) << name;
+        Audio->SoundCommand(0, "click.wav");
+        Audio->SoundCommand(1, "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.Name;
+        Audio->StopMusic(0);
     }
-    EXPECT_STREQ(Audio->MusicName, "abcdefghijklm");
-    // The state goes on without a device: it plays and stops as usual.
+    EXPECT_STREQ(Audio->MusicName, "long.mid");
+    // A CD track the table names but the disc lacks: silent, said, the source stays.
+    MakeTracks("", {"track02.wav"});
+    Audio->SetMusicSource(1);
+    testing::internal::CaptureStderr();
+    Open("ref.mid");  // row 2: track 4
     Audio->PlayMusic();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("CD track 4 has no file"), std::string::npos) << err;
+    EXPECT_EQ(Audio->MusicSource, 1);
     EXPECT_EQ(State(), 2);
 }
 
@@ -334,6 +364,54 @@ TEST_F(MusicPlayback, TheFadedLevelComesBackWithTheNextPieceOrAtTheEnd) {
     Audio->MusicCommand(kMusicStop, "", 0);
     Destroyed = true;
     EXPECT_EQ(GetLineLevel(kLineCompactDisc), 30000u);
+}
+
+// Two stops with a fade within the restore's wait (or one with a fade and
+// one without): the level before the first fade is the one that comes back,
+// later or with the next piece; the second fade never saves a lowered level.
+TEST_F(MusicPlayback, ASecondStopKeepsThePendingRestoreOfTheFirst) {
+    struct Case {
+        const char* What;
+        std::int32_t SecondFade;
+        bool NextPiece;  // the level comes back with the next piece, else by the timer
+    };
+    for (const Case c : {Case{"fade, fade", 1, false}, Case{"fade, no fade", 0, false},
+                         Case{"fade, fade, next piece", 1, true}, Case{"fade, no fade, next piece", 0, true}}) {
+        SetLineLevel(kLineSynthesizer, 50000);
+        Audio->SetMusicSource(0);
+        Open("long.mid");
+        Audio->PlayMusic();
+        Audio->StopMusic(1);
+        EXPECT_EQ(GetLineLevel(kLineSynthesizer), 500u) << c.What;
+        Audio->VolumeTimerTick(250);
+        Audio->StopMusic(c.SecondFade);
+        EXPECT_LE(GetLineLevel(kLineSynthesizer), 500u) << c.What << ": the line stays lowered meanwhile";
+        if (c.NextPiece) {
+            Open("long.mid");
+            Audio->PlayMusic();
+        } else {
+            for (int tick = 0; tick < 10; ++tick) Audio->VolumeTimerTick(250);
+        }
+        EXPECT_EQ(GetLineLevel(kLineSynthesizer), 50000u) << c.What;
+        EXPECT_EQ(Audio->SavedVolume, -1) << c.What;
+        Audio->StopMusic(0);
+    }
+    // A stop on the other line (the source changed meanwhile) puts the first line back at once.
+    SetLineLevel(kLineSynthesizer, 50000);
+    SetLineLevel(kLineCompactDisc, 40000);
+    MakeTracks("", {"track02.wav"});
+    Audio->SetMusicSource(0);
+    Open("long.mid");
+    Audio->PlayMusic();
+    Audio->StopMusic(1);
+    Audio->SetMusicSource(1);
+    Open("search.mid");
+    Audio->MusicCommand(0, "search.mid", 0);
+    Audio->StopMusic(1);
+    EXPECT_EQ(GetLineLevel(kLineSynthesizer), 50000u);
+    EXPECT_EQ(GetLineLevel(kLineCompactDisc), 400u);
+    for (int tick = 0; tick < 10; ++tick) Audio->VolumeTimerTick(250);
+    EXPECT_EQ(GetLineLevel(kLineCompactDisc), 40000u);
 }
 
 TEST_F(MusicPlayback, EffectsPlayToTheirEndAndFollowTheSource) {

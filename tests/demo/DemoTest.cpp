@@ -96,26 +96,48 @@ TEST(Demo, StopsAtTheMenuWithItsChoicesOverTheBackground) {
     for (int x = 200; x < 600; x += 10) blue += p.B(x, 450) > p.R(x, 450) + 40;
     EXPECT_GT(light, 30) << "no item text in the first cell";
     EXPECT_EQ(blue, 40);
-    EXPECT_TRUE(p.Flags.empty()) << "closing mid-story writes no flags";
+    // Closing mid-story keeps the flags and settings: the first-run speed
+    // test is done, no ending is reached.
+    ASSERT_EQ(p.Flags.size(), 100u) << "closing mid-story lost the flags";
+    EXPECT_EQ(p.Flags[4 * 0], 1);
+    EXPECT_EQ(p.Flags[4 * 1], 0);
 }
 
 TEST(Demo, EveryBranchOfTheMenuAndTheWayToTheEnd) {
     // Cancel first, then the view three times (case 1, case 2, default),
     // the night once; that unlocks the sea, which leaves the menu.
     const std::string input = kNewGame + Clicks(4) + "rclick 100 400\n" + Clicks(1) + kSitItem + Clicks(1) + kSitItem +
-                              Clicks(1) + kSitItem + Clicks(1) + kWaitItem + Clicks(2) + kSeaItem + Clicks(20);
+                              Clicks(1) + kSitItem + Clicks(1) + kWaitItem + Clicks(2) + kSeaItem + Clicks(13);
+    // Closed on the last page; then once more with its click and one that
+    // cuts the staff roll short.
     Play p = PlayDemo(input);
+    Play end = PlayDemo(input + Clicks(2));
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
     EXPECT_TRUE(p.Ran("（今は、まだ決められない。）"));
     EXPECT_EQ(p.Count("丘の端に立つと、町がひと目で見わたせた。"), 1);
     EXPECT_EQ(p.Count("もう一度、町を見下ろした。"), 1);
     EXPECT_EQ(p.Count("町はもう、すっかり見慣れた景色になった。"), 1);
     EXPECT_EQ(p.Count("草の上に寝ころんで、空が暗くなるのを待った。"), 1);
-    EXPECT_TRUE(p.Ran("#END"));
-    // "game clear" reached: the flags file says the game was completed.
+    EXPECT_TRUE(p.Ran("――おしまい。"));
     ASSERT_EQ(p.Flags.size(), 100u);
-    EXPECT_EQ(p.Flags[4 * 0], 1);  // clearinit: the first-run speed test ran
-    EXPECT_EQ(p.Flags[4 * 1], 1);  // cleargame
+    EXPECT_EQ(p.Flags[4 * 1], 0) << "completed before the end";
+    // The end: the staff roll with the tower's music, which then fades out,
+    // and the title menu again, where the program was closed.
+    ASSERT_EQ(end.Result.ExitCode, 0) << end.Result.Err;
+    const std::size_t clear = end.Trace.find("#game clear");
+    ASSERT_NE(clear, std::string::npos);
+    const std::size_t roll = end.Trace.find("#staffroll", clear), fade = end.Trace.find("#music off 2", clear),
+                      title = end.Trace.find("#startmenu", clear);
+    ASSERT_NE(roll, std::string::npos);
+    ASSERT_NE(fade, std::string::npos);
+    ASSERT_NE(title, std::string::npos);
+    EXPECT_LT(roll, fade);
+    EXPECT_LT(fade, title);
+    EXPECT_FALSE(end.Ran("#END"));
+    // "game clear" reached: the flags file says the game was completed.
+    ASSERT_EQ(end.Flags.size(), 100u);
+    EXPECT_EQ(end.Flags[4 * 0], 1);  // clearinit: the first-run speed test ran
+    EXPECT_EQ(end.Flags[4 * 1], 1);  // cleargame
     // The last picture is the foot of the tower scroll: grey tower, sky beside it.
     ASSERT_EQ(p.Width, 640);
     EXPECT_NEAR(p.R(320, 200), 0x8a, 8);
@@ -152,12 +174,12 @@ TEST(Demo, TheSeaIsOfferedOnlyAfterTheNight) {
 TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     DemoCopy demo;
     const std::string toTheSea = kNewGame + Clicks(4) + kWaitItem + Clicks(2) + kSeaItem + Clicks(1);
-    const Play saved = PlayDemo(toTheSea + "menu Save1\n" + Clicks(20), demo);
+    const Play saved = PlayDemo(toTheSea + "menu Save1\n" + Clicks(15), demo);
     ASSERT_EQ(saved.Result.ExitCode, 0) << saved.Result.Err;
     ASSERT_TRUE(fs::exists(demo.Dir / "KADOR1.usr"));
     fs::remove(demo.Dir / "usr0.dat");
     // Loaded from the title menu's load screen: slot 1 is its first button.
-    const Play loaded = PlayDemo(kLoadScreen + "click 100 165\n" + Clicks(20), demo);
+    const Play loaded = PlayDemo(kLoadScreen + "click 100 165\n" + Clicks(15), demo);
     ASSERT_EQ(loaded.Result.ExitCode, 0) << loaded.Result.Err;
     const std::string sea = Utf8ToSjis("右クリックの「セーブ」で、この場面を残せるよ。");
     const std::size_t a = saved.Trace.find(sea), b = loaded.Trace.find(sea);
@@ -165,7 +187,7 @@ TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
     ASSERT_NE(b, std::string::npos);
     EXPECT_EQ(loaded.Trace.substr(b), saved.Trace.substr(a));
     EXPECT_FALSE(loaded.Ran("「それじゃあ、海へ行こう。」"));  // not replayed: resumed
-    EXPECT_TRUE(loaded.Ran("#END"));
+    EXPECT_TRUE(loaded.Ran("#staffroll"));
     EXPECT_EQ(loaded.Rgb, saved.Rgb);
     // The flags agree; the message window's state (value 4) may not: the load
     // screen sets the window's state itself.
@@ -224,4 +246,24 @@ TEST(Demo, TheFixedScenesFindTheirPictures) {
     const RunResult r = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", demo.Dir.Path()}, "", 240000);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Err.find("というファイルがありません。"), std::string::npos) << r.Err;
+}
+
+// A fresh save folder (--save-dir) has no gallery list yet: the game's own
+// list starts it, so the pictures the story shows are marked there.
+TEST(Demo, AFreshSaveFolderStartsFromTheGamesGalleryList) {
+    DemoCopy demo;
+    fs::copy_file(fs::path(SourceDir()) / "demo/prof.dat", demo.Dir / "prof.dat");
+    TempDir saves;
+    WriteFile(demo.Dir / "in.txt", kNewGame + Clicks(1));
+    RunResult r = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--save-dir", saves.Path(),
+                            demo.Dir.Path()},
+                           "", 120000);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string list = ReadFile(saves / "prof.dat");
+    ASSERT_EQ(list.rfind("4\n", 0), 0u) << list;
+    // BG1, shown on the first page, is marked; the game folder's list is untouched.
+    const std::size_t bg1 = list.find("BG1 ");
+    ASSERT_NE(bg1, std::string::npos) << list;
+    EXPECT_NE(list.substr(bg1, 6), "BG1 0\n") << list;
+    EXPECT_EQ(ReadFile(demo.Dir / "prof.dat"), ReadFile(fs::path(SourceDir()) / "demo/prof.dat"));
 }
