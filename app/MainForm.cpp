@@ -27,6 +27,9 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Timer1.SetEnabled(!Clock::IsVirtual());
     EndCheck.SetInterval(10);
     EndCheck.OnTimer = [this] { CheckEndRequest(); };
+    AutoTimer.SetInterval(20);
+    AutoTimer.SetEnabled(false);
+    AutoTimer.OnTimer = [this] { AutoModeTick(); };
     SetCaption("カドール");
 
     // Client area, centred; the canvas font.
@@ -89,7 +92,48 @@ void TMainForm::Timer1Timer() {
 
 bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
+    // A page wait in auto mode ends by itself.
+    if (Text.AutoMode && Reader.Waiting() && Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked()) return false;
     return Reader.Waiting();
+}
+
+void TMainForm::ToggleAutoMode() {
+    if (Text.AutoMode) {
+        EndAutoMode();
+        return;
+    }
+    Text.AutoMode = true;
+    AutoWait = -1;
+    AutoTimer.SetEnabled(true);
+    ShowNotice("オートモード：入", kNoticeMs);
+}
+
+void TMainForm::EndAutoMode() {
+    if (!Text.AutoMode) return;
+    Text.AutoMode = false;
+    AutoTimer.SetEnabled(false);
+    ShowNotice("オートモード：切", kNoticeMs);
+}
+
+void TMainForm::AutoModeTick() {
+    if (!Text.AutoMode) {
+        AutoTimer.SetEnabled(false);
+        return;
+    }
+    if (!Reader.Waiting() || Reader.WaitMode != Wait::PageEnd || Text.InputBlocked()) {
+        AutoWait = -1;
+        return;
+    }
+    const std::uint32_t pause = Text.AutoPause();
+    if (AutoWait != WaitSerial) {
+        AutoWait = WaitSerial;
+        AutoWaitStart = Clock::GetTickCount();
+        // The virtual clock lets the pause pass at once.
+        if (Clock::IsVirtual()) Clock::Sleep(pause);
+    }
+    if (Clock::GetTickCount() - AutoWaitStart < pause) return;
+    AutoWait = -1;
+    Reader.Continue();
 }
 
 void TMainForm::RefreshMenuMarks() {

@@ -53,6 +53,8 @@ public:
     void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) override;
     void FormMouseMove(TShiftState shift, int X, int Y) override;
     void FormKeyDown(WORD& Key, TShiftState shift) override;
+    void FormKeyUp(WORD Key, TShiftState shift) override;
+    void FormMouseWheel(int steps, TShiftState shift, int X, int Y) override;
     void FormActivate(bool active) override;
     // The pop-up opens only for a right click pressed in the same wait.
     bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
@@ -136,12 +138,29 @@ public:
     // is refused and changes nothing.
     void LoadSlot(int n) override;
     void SaveSlot(int n);
+    // F5 and F9: the quick slot, wherever the pop-up's save or load items
+    // could be picked; each says on the window, briefly, what it did.
+    void QuickSave();
+    void QuickLoad();
+    // "A": auto mode on or off.
+    void ToggleAutoMode();
+    // Shift+F10, the menu key: the pop-up where a right click would open it.
+    void OpenPopupByKey();
+    // How long the window's notices stay.
+    static constexpr int kNoticeMs = 1500;
 
 private:
     void BuildPopupMenu();
     // The items' check marks and the cancel item as the state stands.
     void RefreshMenuMarks();
     void StopInterpreter();
+    bool LoadSlotFrom(const std::string& path);
+    // Page Up / Down and the wheel: the history steps back or forward, as
+    // the message window's buttons do.
+    void ScrollHistory(bool back, int steps);
+    // Auto mode's timer: answers a page wait once its pause has passed.
+    void AutoModeTick();
+    void EndAutoMode();
     // After a half-width character: ends the reader's wait, should the
     // interpreter wait for the reader, until its end procedure has begun.
     void CheckEndRequest();
@@ -153,6 +172,9 @@ private:
     void EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height);
 
     TTimer EndCheck;
+    TTimer AutoTimer;
+    std::int32_t AutoWait = -1;      // the wait (WaitSerial) auto mode times
+    std::uint32_t AutoWaitStart = 0;  // when it was first seen
     std::uint8_t ScreenWasReady = 0;     // the interpreter's ScreenReady when it ended
     // Counts the waits that offered the pop-up menu; RightPressWait is the
     // one the last right-button press fell in (-1: none).

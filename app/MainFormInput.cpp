@@ -147,6 +147,7 @@ void TMainForm::CancelChoice() {
 void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
     Mouse.X = X;
     Mouse.Y = Y;
+    EndAutoMode();
     if (Text.InSkipMode()) Text.RequestSkipStop();
     if (button == TMouseButton::mbLeft) Mouse.LeftDown = 1;
     // A right press that ends a wait (a cancelled choice) must not open the
@@ -234,19 +235,35 @@ void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
 }
 
 void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
+    // "A" turns auto mode on and off; any other key ends it (and does what it does).
+    if (Key == VirtualKey::LetterA && !(shift & (ssCtrl | ssAlt))) {
+        ToggleAutoMode();
+        return;
+    }
+    if (Key != VirtualKey::Shift && Key != VirtualKey::Control && Key != VirtualKey::Alt) EndAutoMode();
     // The window's own keys work at any time; the game uses none of them.
     if (Key == VirtualKey::F11 || (Key == VirtualKey::Return && (shift & ssAlt))) {
         ToggleFullScreen();
         return;
     }
-    if (Key == VirtualKey::F12) {
-        TakeScreenshot();
-        return;
+    switch (Key) {
+        case VirtualKey::F12: TakeScreenshot(); return;
+        case VirtualKey::F5: QuickSave(); return;
+        case VirtualKey::F9: QuickLoad(); return;
+        case VirtualKey::Menu: OpenPopupByKey(); return;
+        case VirtualKey::F10:
+            if (shift & ssShift) OpenPopupByKey();
+            return;
+        default: break;
     }
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
     TMessageWindow& w = *Text.MessageWindow;
     int direction = -1;
     switch (Key) {
+        case VirtualKey::PageUp:
+        case VirtualKey::PageDown:
+            ScrollHistory(Key == VirtualKey::PageUp, 1);
+            return;
         case VirtualKey::Return:
         case VirtualKey::Space:
             if (Reader.Suspended()) PickChoice();
@@ -278,4 +295,28 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
     }
     if (w.ChoicesChanged()) Screen->Present(Screen->ScreenImage(), w.WindowRect);
     Text.HoverChoice = w.SelectedChoice;
+}
+
+void TMainForm::FormKeyUp(WORD, TShiftState) {}
+
+void TMainForm::FormMouseWheel(int steps, TShiftState, int, int) {
+    if (steps != 0) ScrollHistory(steps > 0, steps > 0 ? steps : -steps);
+}
+
+void TMainForm::ScrollHistory(bool back, int steps) {
+    if (Reader.InputEnabled == 0 || Text.InputBlocked() || !Reader.Suspended() || !Text.TextShown()) return;
+    TMessageWindow& w = *Text.MessageWindow;
+    bool moved = false;
+    for (int i = 0; i < steps && i < TMessageWindow::kHistoryLines; ++i) moved = w.ScrollHistory(back) || moved;
+    // Over a choice menu the items come back at the next move, as after the buttons.
+    if (moved && Reader.WaitMode == Wait::Choice) w.BacklogTouched = 1;
+}
+
+// The pop-up opens at the pointer, as after a right click; the interpreter
+// offers it only while it waits for the reader.
+void TMainForm::OpenPopupByKey() {
+    if (!PopupMenu1.AutoPopup || PopupMenu1.IsOpen()) return;
+    int x = 0, y = 0;
+    ClientToScreen(Mouse.X, Mouse.Y, x, y);
+    PopupMenu1.Popup(x, y);
 }

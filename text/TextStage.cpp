@@ -1,5 +1,6 @@
 #include "text/TextStage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,12 @@ void TextStage::ShowText(const char* line) {
 void TextStage::PreparePageWait(bool clearFirst) {
     if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
     MessageWindow->SetTarget(Picture);
+}
+
+std::uint32_t TextStage::AutoPause() const {
+    const auto base = static_cast<std::int64_t>(std::max<std::int32_t>(0, AutoPauseBaseMs));
+    const auto each = static_cast<std::int64_t>(std::max<std::int32_t>(0, AutoPausePerCharacterMs));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(base + each * MessageWindow->PageCharacters(), 600000));
 }
 
 void TextStage::NextTextLine() { MessageWindow->NextLine(); }

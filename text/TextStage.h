@@ -66,6 +66,14 @@ public:
     // pop-up's "表示" / "非表示").
     bool TextOn() const { return TextDisplayOn; }
 
+    // ---- Auto mode: a page wait ends by itself --------------------------------------------
+    // The pause before it does, for the page on screen: the base and so much
+    // for each character on it (the reader's preferences).
+    std::uint32_t AutoPause() const;
+    bool AutoMode = false;
+    std::int32_t AutoPauseBaseMs = 1000;
+    std::int32_t AutoPausePerCharacterMs = 60;
+
     // ---- State -------------------------------------------------------------------------------
     TextPace Pace;
     THeroNames HeroNames{};
