@@ -160,6 +160,8 @@ private:
     void ScrollHistory(bool back, int steps);
     // Auto mode's timer: answers a page wait once its pause has passed.
     void AutoModeTick();
+    // Arrows and Enter on a system screen; false for other keys.
+    bool KeyOnSystemScreen(WORD key);
     void EndAutoMode();
     // After a half-width character: ends the reader's wait, should the
     // interpreter wait for the reader, until its end procedure has begun.

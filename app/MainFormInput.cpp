@@ -256,6 +256,7 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
             return;
         default: break;
     }
+    if (PointerWait && KeyOnSystemScreen(Key)) return;
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
     TMessageWindow& w = *Text.MessageWindow;
     int direction = -1;
@@ -319,4 +320,32 @@ void TMainForm::OpenPopupByKey() {
     int x = 0, y = 0;
     ClientToScreen(Mouse.X, Mouse.Y, x, y);
     PopupMenu1.Popup(x, y);
+}
+
+// A system screen waits for the pointer: the arrows move it onto the next
+// button that way (which lights it, as the mouse does), Enter clicks there.
+bool TMainForm::KeyOnSystemScreen(WORD key) {
+    if (!Mouse.Buttons || Mouse.ButtonCount <= 0) return false;
+    int dx = 0, dy = 0;
+    switch (key) {
+        case VirtualKey::Up: dy = -1; break;
+        case VirtualKey::Down: dy = 1; break;
+        case VirtualKey::Left: dx = -1; break;
+        case VirtualKey::Right: dx = 1; break;
+        case VirtualKey::Return: {
+            if (Mouse.LitButton < 0) return true;
+            const int x = Mouse.X, y = Mouse.Y;
+            // The release comes after the press has been taken, as from a mouse.
+            if (Application) Application->Post([this, x, y] { SendMouse(MouseAction::Release, TMouseButton::mbLeft, x, y); });
+            SendMouse(MouseAction::Press, TMouseButton::mbLeft, x, y);
+            return true;
+        }
+        default: return false;
+    }
+    const int to = NextButton(Mouse.Buttons, Mouse.ButtonCount, Mouse.LitButton, dx, dy);
+    if (to < 0) return true;
+    const ButtonRect& b = Mouse.Buttons[to];
+    SendMouse(MouseAction::Move, TMouseButton::mbLeft, Screen->OffsetX + (b.Left + b.Right) / 2,
+              Screen->OffsetY + (b.Top + b.Bottom) / 2);
+    return true;
 }
