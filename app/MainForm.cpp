@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Sjis.h"
+#include "resources/Icon.h"
 
 TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) : Text(gameFolder) {
     // The form description: timer and pop-up menu.
@@ -31,6 +32,9 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     AutoTimer.SetEnabled(false);
     AutoTimer.OnTimer = [this] { AutoModeTick(); };
     SetCaption("カドール");
+    int iconCount = 0;
+    const IconPicture* icon = ProgramIconPictures(iconCount);
+    for (int i = 0; i < iconCount; ++i) AddIconPicture(icon[i].Png, icon[i].Size);
 
     // Client area, centred; the canvas font.
     SetClientSize(kScreenWidth, kScreenHeight);

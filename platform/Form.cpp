@@ -922,14 +922,20 @@ std::string TForm::Notice() const {
     return P->NoticeLabel && !P->NoticeLabel->isHidden() ? P->NoticeLabel->text().toStdString() : std::string();
 }
 
-bool TForm::SetIcon(const unsigned char* png, std::size_t size) {
+bool TForm::AddIconPicture(const unsigned char* png, std::size_t size) {
     QImage image;
-    if (!png || !image.loadFromData(png, static_cast<int>(size), "PNG")) return false;
-    const QIcon icon(QPixmap::fromImage(image));
+    if (!png || size > 1u << 24 || !image.loadFromData(png, static_cast<int>(size), "PNG")) return false;
+    QIcon icon = P->Widget->windowIcon();
+    icon.addPixmap(QPixmap::fromImage(image));
     P->Widget->setWindowIcon(icon);
-    // Dialogs and the desktop's task list take the application's.
     QApplication::setWindowIcon(icon);
     return true;
+}
+
+std::vector<int> TForm::IconSizes() const {
+    std::vector<int> sizes;
+    for (const QSize& s : P->Widget->windowIcon().availableSizes()) sizes.push_back(s.width());
+    return sizes;
 }
 
 void TForm::BringToFront() {

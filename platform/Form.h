@@ -124,8 +124,11 @@ public:
     void ShowNotice(const std::string& utf8, int ms);
     // The notice shown now, empty when none.
     std::string Notice() const;
-    // The window's icon from PNG bytes; false when they are no picture.
-    bool SetIcon(const unsigned char* png, std::size_t size);
+    // Adds a picture (PNG bytes) of one size to the window's icon (and the
+    // application's, which its dialogs take); false when they are no picture.
+    bool AddIconPicture(const unsigned char* png, std::size_t size);
+    // The widths of the icon's pictures.
+    std::vector<int> IconSizes() const;
     // Brings the window to the front of the desktop and gives it the focus.
     void BringToFront();
     // Client coordinates to the desktop's.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -89,6 +90,13 @@ TEST_F(FormFixture, StartsWithItsInitialState) {
 }
 
 // The pop-up's marks show the state as it is when the menu opens.
+// The icon is built into the program: 32, 64 and 256 pixels.
+TEST_F(FormFixture, TheWindowHasTheProgramsIcon) {
+    std::vector<int> sizes = Form->IconSizes();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{32, 64, 256}));
+}
+
 TEST_F(FormFixture, TheTextItemsMarksFollowTheTextDisplay) {
     TMainForm& f = *Form;
     auto marks = [&] {
