@@ -74,9 +74,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A second copy ends at once and leaves the first alone.
+    // A second copy brings the first one's window to the front and ends.
     SingleInstanceLock instance;
-    if (!instance.Acquire("KADOR")) return 1;
+    if (!instance.Acquire("KADOR")) {
+        if (instance.HeldByAnother())
+            std::fputs(SingleInstanceLock::AskToRaise("KADOR")
+                           ? "kador: the game is already running; its window is brought to the front\n"
+                           : "kador: the game is already running\n",
+                       stderr);
+        return 1;
+    }
     // The statement trace: the interpreter writes it and closes it at its end.
     std::FILE* trace = nullptr;
     if (!options.TraceFile.empty() && !(trace = std::fopen(options.TraceFile.c_str(), "w"))) {
@@ -120,7 +127,9 @@ int main(int argc, char** argv) {
         form->DoCreate();
         form->Show();
         form->ApplyWindowSettings(remembered, options.ScaleGiven);
+        instance.Listen([&form] { form->BringToFront(); });
         app.Run();
+        instance.StopListening();
         app.OnIdle = nullptr;
         app.OnEndSignal = nullptr;
         form->DoDestroy();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
@@ -101,21 +102,47 @@ TEST(Program, AMissingGlyphFileAndAnUnwritableFlagsFileAreSaidOnce) {
     EXPECT_NE(r.Err.find("gothic2.dat is short (400 of 2860000 bytes)"), std::string::npos) << r.Err;
 }
 
-TEST(Program, ASecondCopyEndsAtOnceWithOne) {
+TEST(Program, ASecondCopyEndsAtOnceWithOneAndSaysSo) {
     TempDir runtime, game;
     Game(game, {"#END"});
-    // This test holds the lock as a running first copy would.
+    // This test holds the lock as a running first copy would, without its
+    // socket: nobody answers, and the second copy says only that it runs.
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     SingleInstanceLock first;
     ASSERT_TRUE(first.Acquire("KADOR"));
     RunResult r = RunKador({"--headless", "--fast", game.Path()}, runtime.Path());
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Err, "kador: the game is already running\n");
     // The first copy still holds its lock; once released, a start works.
     SingleInstanceLock probe;
     EXPECT_FALSE(probe.Acquire("KADOR"));
     first.Release();
     EXPECT_EQ(RunKador({"--headless", "--fast", game.Path()}, runtime.Path()).ExitCode, 0);
+}
+
+// A second start while the first copy waits for the reader: the first
+// brings its window to the front and answers; the second says so and ends.
+TEST(Program, ASecondStartRaisesTheRunningWindow) {
+    TempDir runtime, game;
+    Game(game, {"#text frame on", kLine, "%", "#END"});
+    // The first copy waits 3 s of real time at its page, then closes.
+    WriteFile(game / "in.txt", "wait 3000\n");
+    RunResult first;
+    std::thread running([&] {
+        first = RunKador({"--headless", "--input", game / "in.txt", game.Path()}, runtime.Path(), 30000);
+    });
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const std::string socket = SingleInstanceLock::SocketPath("KADOR");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Exists(socket) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Exists(socket));
+    RunResult second = RunKador({"--headless", "--fast", game.Path()}, runtime.Path());
+    running.join();
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_EQ(second.Err, "kador: the game is already running; its window is brought to the front\n");
+    EXPECT_EQ(first.ExitCode, 0) << first.Err;
+    EXPECT_FALSE(Exists(socket)) << "the socket outlived the first copy";
 }
 
 TEST(Program, BadCommandLinesGiveUsageAndTwo) {
