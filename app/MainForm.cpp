@@ -70,6 +70,19 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     // The interpreter: it starts at once and waits for FormReady.
     ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *Scenes, *this}, Reader, GameFolder, trace,
                                   SaveFolder);
+    // The lines read of this script (the interpreter waits for FormReady
+    // before its first statement).
+    std::vector<std::uint8_t> script;
+    if (ReadWholeFile((std::string(GameFolder) + "maincon.scs").c_str(), script, std::size_t{64} << 20)) {
+        std::string problem;
+        ReadLines.Load(std::string(SaveFolder) + "read.dat", ReadText::KeyOf(script.data(), script.size()),
+                       script.size(), problem);
+        if (!problem.empty())
+            std::fprintf(stderr, "kador: %sread.dat is %s: what has been read starts afresh\n", SaveFolder,
+                         problem.c_str());
+        ReadLinesKept = true;
+        ScenarioThread->ReadLines = &ReadLines;
+    }
     Audio.SetMusicSource(kSourceMidi);
     RefreshMenuMarks();
 }
@@ -96,8 +109,11 @@ void TMainForm::Timer1Timer() {
 
 bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
-    // A page wait in auto mode ends by itself.
-    if (Text.AutoMode && Reader.Waiting() && Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked()) return false;
+    // A page wait in auto mode ends by itself, and so does a page read
+    // before while Ctrl is held.
+    if ((Text.AutoMode || (ControlDown && !Reader.PageUnread)) && Reader.Waiting() &&
+        Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked())
+        return false;
     return Reader.Waiting();
 }
 
@@ -115,13 +131,14 @@ void TMainForm::ToggleAutoMode() {
 void TMainForm::EndAutoMode() {
     if (!Text.AutoMode) return;
     Text.AutoMode = false;
-    AutoTimer.SetEnabled(false);
+    AutoTimer.SetEnabled(ControlDown);
     ShowNotice("オートモード：切", kNoticeMs);
 }
 
 void TMainForm::AutoModeTick() {
+    StartReadSkip();
     if (!Text.AutoMode) {
-        AutoTimer.SetEnabled(false);
+        if (!ControlDown) AutoTimer.SetEnabled(false);
         return;
     }
     if (!Reader.Waiting() || Reader.WaitMode != Wait::PageEnd || Text.InputBlocked()) {
@@ -326,6 +343,17 @@ void TMainForm::WriteSystemFlags() {
     // The pictures seen are kept whenever the flags are: the end of the
     // story writes the flags but leaves by no title menu.
     BGraphic::SaveSeenList();
+    SaveReadLines();
+}
+
+// GUI thread, while the interpreter is blocked in a hand-over, waits, or has ended.
+void TMainForm::SaveReadLines() {
+    if (!ReadLinesKept) return;
+    const std::string path = std::string(SaveFolder) + "read.dat";
+    if (!ReadLines.Save(path) && !ReadLinesWriteReported) {
+        ReadLinesWriteReported = true;
+        std::fprintf(stderr, "kador: cannot write %s: what has been read is not kept\n", path.c_str());
+    }
 }
 
 // ---- Ending from the GUI side ------------------------------------------------------------

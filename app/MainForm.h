@@ -20,6 +20,7 @@
 #include "audio/Music.h"
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
+#include "interp/ReadText.h"
 #include "interp/ReaderWait.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
@@ -146,6 +147,12 @@ public:
     void ToggleAutoMode();
     // Shift+F10, the menu key: the pop-up where a right click would open it.
     void OpenPopupByKey();
+    // The lines read, kept in "read.dat" in the save folder: written at the
+    // story's end, the title menu's quit and the program's end (by the
+    // entry point once the interpreter has ended).
+    ReadText ReadLines;
+    bool ReadLinesKept = false;  // the script was read and the record is in use
+    void SaveReadLines();
     // How long the window's notices stay.
     static constexpr int kNoticeMs = 1500;
 
@@ -160,6 +167,7 @@ private:
     void ScrollHistory(bool back, int steps);
     // Auto mode's timer: answers a page wait once its pause has passed.
     void AutoModeTick();
+    void StartReadSkip();
     // Arrows and Enter on a system screen; false for other keys.
     bool KeyOnSystemScreen(WORD key);
     void EndAutoMode();
@@ -174,7 +182,9 @@ private:
     void EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height);
 
     TTimer EndCheck;
+    // Auto mode and a held Ctrl: the waits they answer are watched.
     TTimer AutoTimer;
+    bool ControlDown = false;  // Ctrl pressed and not yet released
     std::int32_t AutoWait = -1;      // the wait (WaitSerial) auto mode times
     std::uint32_t AutoWaitStart = 0;  // when it was first seen
     std::uint8_t ScreenWasReady = 0;     // the interpreter's ScreenReady when it ended
@@ -183,6 +193,7 @@ private:
     std::int32_t WaitSerial = 0;
     std::int32_t RightPressWait = -1;
     std::uint8_t FlagsWriteReported = 0;  // "usr0.dat" could not be written, and it was said
+    bool ReadLinesWriteReported = false;
     DisplayState Display = kDisplayWindow;
     // The display state the player chose last: the program's own return to
     // the window at its end keeps it.

@@ -65,7 +65,7 @@ void TMainForm::BuildPopupMenu() {
     NextSelect->OnClick = [this] {
         if (Reader.Suspended() && Reader.WaitMode == Wait::PageEnd) {
             Audio.SetMusicSource(kSourceSkipping);
-            Text.SetSkipMode(1);
+            Text.BeginSkip();
             Reader.Continue();
         }
     };
@@ -241,6 +241,15 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         return;
     }
     if (Key != VirtualKey::Shift && Key != VirtualKey::Control && Key != VirtualKey::Alt) EndAutoMode();
+    // Ctrl held skips read text (its repeats while held change nothing).
+    if (Key == VirtualKey::Control) {
+        if (!ControlDown) {
+            ControlDown = true;
+            AutoTimer.SetEnabled(true);
+            StartReadSkip();
+        }
+        return;
+    }
     // The window's own keys work at any time; the game uses none of them.
     if (Key == VirtualKey::F11 || (Key == VirtualKey::Return && (shift & ssAlt))) {
         ToggleFullScreen();
@@ -298,7 +307,23 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
     Text.HoverChoice = w.SelectedChoice;
 }
 
-void TMainForm::FormKeyUp(WORD, TShiftState) {}
+void TMainForm::FormKeyUp(WORD Key, TShiftState) {
+    if (Key != VirtualKey::Control || !ControlDown) return;
+    ControlDown = false;
+    // The skip ends at the next line, as after a click.
+    if (Text.ReadSkipping()) Text.RequestSkipStop();
+}
+
+// At a page wait whose lines have all been read before: the skip of read
+// text begins, and passes the page.
+void TMainForm::StartReadSkip() {
+    if (!ControlDown || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
+        Reader.PageUnread || Text.InputBlocked())
+        return;
+    Audio.SetMusicSource(kSourceSkipping);
+    Text.BeginReadSkip();
+    Reader.Continue();
+}
 
 void TMainForm::FormMouseWheel(int steps, TShiftState, int, int) {
     if (steps != 0) ScrollHistory(steps > 0, steps > 0 ? steps : -steps);

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
         form->DoDestroy();
         // The interpreter's last hand-overs are served before the process ends.
         TThread::FinishAll();
+        form->SaveReadLines();
         if (!settingsPath.empty() && !WriteWindowSettings(settingsPath, form->RememberedWindow()))
             std::fprintf(stderr, "kador: cannot write %s: the window's size is not kept\n", settingsPath.c_str());
         if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str(), form->PictureRect()))

@@ -36,6 +36,7 @@ struct ScriptLabel {
 };
 
 class Scenario;
+class ReadText;
 
 // One statement form: its words (compared without regard to letter case;
 // "g" stands for "graphic", "t" for "text"), its code and its handler.
@@ -109,6 +110,10 @@ public:
     std::int32_t StatementPos = 0;
     std::int32_t PageStartPos = 0;
     std::int32_t PageState = 0;
+    // The positions of the story lines shown since the last wait for the reader.
+    static constexpr int kShownLineCapacity = 64;
+    std::int32_t ShownLines[kShownLineCapacity] = {};
+    std::int32_t ShownLineCount = 0;
     std::int32_t FileMode = 0;
     std::int32_t EndArgument = 0;
     std::uint8_t ScreenReady = 0;
@@ -134,6 +139,9 @@ public:
     // The statement trace for game authors: one line per statement that
     // runs, "position: text"; null = off.
     std::FILE* TraceFile = nullptr;
+    // The lines read: those shown before a wait for the reader are marked
+    // when it ends; null = none kept. Set before the thread runs statements.
+    ReadText* ReadLines = nullptr;
 
     // ---- Reader (Reader.cpp, StatementLoop.cpp) ------------------------------------
     // The form of ScriptFile, the pre-scan and the position of the first

@@ -23,6 +23,7 @@ void TextStage::ShowText(const char* line) {
     // A click during skip mode ends it at the next text line.
     if (StopSkipRequest) {
         StopSkipRequest = 0;
+        ReadSkip = false;
         SetSkipMode(0);
         if (SkipEnded) SkipEnded();
     }
@@ -45,6 +46,14 @@ void TextStage::ShowText(const char* line) {
     w.NextLine();
 }
 
+void TextStage::UnreadLine() {
+    if (!ReadSkipping()) return;
+    ReadSkip = false;
+    StopSkipRequest = 0;
+    SetSkipMode(0);
+    if (SkipEnded) SkipEnded();
+}
+
 void TextStage::PreparePageWait(bool clearFirst) {
     if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
     MessageWindow->SetTarget(Picture);
@@ -61,6 +70,7 @@ void TextStage::NextTextLine() { MessageWindow->NextLine(); }
 void TextStage::BeginChoices(bool offered, bool cancellable) {
     TMessageWindow& w = *MessageWindow;
     // A menu always ends skip mode.
+    ReadSkip = false;
     if (Pace.SkipMode) {
         SetSkipMode(0);
         if (SkipEnded) SkipEnded();

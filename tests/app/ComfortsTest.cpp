@@ -143,3 +143,61 @@ TEST(Comforts, AutoModeTurnsPagesUntilAClickOrKeyEndsIt) {
     const Played manual = Play(dir, script, "click 100 392\n");
     EXPECT_EQ(Count(manual.Trace, kU), 0) << manual.Trace;
 }
+
+// Ctrl held passes the pages read before, up to the first line not read;
+// what has been read is kept in "read.dat", keyed to the script.
+TEST(Comforts, CtrlSkipsReadTextUpToTheFirstUnreadLine) {
+    TempDir dir;
+    const std::vector<std::string> three = {"#text frame on", kA, "%", kI, "%", kU, "%", "#END"};
+    // Nothing read yet: Ctrl passes nothing, and the run closes at page one.
+    const Played fresh = Play(dir, three, "hold ctrl\n");
+    EXPECT_EQ(Count(fresh.Trace, kI), 0) << fresh.Trace;
+    // Page one passed, the run closed at page two: both were before the reader.
+    Play(dir, three, "click\n");
+    const std::string record = ReadFile(dir / "read.dat");
+    ASSERT_EQ(record.size(), 20u + 4 * 2);
+
+    // Ctrl held from page one passes pages one and two and stops at the
+    // third, which waits for the reader.
+    const Played stopped = Play(dir, three, "hold ctrl\n");
+    EXPECT_EQ(Count(stopped.Trace, kU), 1) << stopped.Trace;
+    EXPECT_EQ(stopped.Trace.find("#END"), std::string::npos) << "the skip passed a page not read";
+    // Now all three are read: Ctrl held runs to the end by itself.
+    const Played through = Play(dir, three, "hold ctrl\n");
+    EXPECT_NE(through.Trace.find("#END"), std::string::npos) << through.Trace;
+    // Without Ctrl the same record changes nothing.
+    EXPECT_EQ(Play(dir, three, "").Trace, fresh.Trace);
+
+    // An edited script starts afresh: its key is another, nothing is read.
+    std::vector<std::string> four = three;
+    four.insert(four.end() - 1, {kE, "%"});
+    const Played edited = Play(dir, four, "hold ctrl\n");
+    EXPECT_EQ(Count(edited.Trace, kI), 0) << edited.Trace;
+    const std::string changed = ReadFile(dir / "read.dat");
+    ASSERT_EQ(changed.size(), 20u + 4 * 1);
+    EXPECT_EQ(changed.substr(0, 8), "KDREAD01");
+    EXPECT_NE(changed.substr(8, 8), record.substr(8, 8)) << "the key did not follow the script";
+}
+
+// A record that is not whole is said and replaced; the game plays.
+TEST(Comforts, ABrokenReadRecordStartsAfresh) {
+    TempDir dir;
+    const std::vector<std::string> script = {"#text frame on", kA, "%", kI, "%", "#END"};
+    Play(dir, script, "click\nclick\n");
+    const std::string good = ReadFile(dir / "read.dat");
+    ASSERT_EQ(good.size(), 28u);
+    const std::string header = good.substr(0, 16);
+    const std::string cases[] = {
+        "garbage",
+        header + std::string("\xe8\x03\0\0", 4) + good.substr(20),               // 1000 positions, 2 there
+        header + std::string("\x02\0\0\0", 4) + good.substr(24) + good.substr(20, 4),  // out of order
+        header + std::string("\x01\0\0\0", 4) + std::string("\xff\xff\0\0", 4),     // beyond the script
+    };
+    for (const std::string& bytes : cases) {
+        WriteFile(dir / "read.dat", bytes);
+        const Played r = Play(dir, script, "click\nclick\n");
+        EXPECT_NE(r.Result.Err.find("read.dat is"), std::string::npos) << r.Result.Err;
+        EXPECT_NE(r.Trace.find("#END"), std::string::npos);
+        EXPECT_EQ(ReadFile(dir / "read.dat"), good);
+    }
+}
