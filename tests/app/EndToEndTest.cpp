@@ -399,6 +399,38 @@ TEST(Program, UnderXvfbFullScreenTakesTheScreenAndTheNextRunStartsAsLeft) {
 // sound output, whose library would take the signal for itself, is open.
 // The request comes twice in a moment, as timeout(1) and session managers
 // send it (to the process, then to its group): that is still one request.
+// Under a real X server the window carries the program's icon, built into
+// the program (this run is from the build tree, with no icon installed).
+TEST(Program, UnderXvfbTheWindowHasTheProgramsIcon) {
+    const char* xvfbRun = "/usr/bin/xvfb-run";
+    if (::access(xvfbRun, X_OK) != 0 || ::access("/usr/bin/xprop", X_OK) != 0 ||
+        ::access("/usr/bin/xwininfo", X_OK) != 0)
+        GTEST_SKIP() << "xvfb-run, xprop or xwininfo is not installed (scripts/install-deps.sh)";
+    TempDir dir;
+    Game(dir, {"#text frame on", kLine, "%", "#END"});
+    // The program waits 2 s of real time at its page while its window's
+    // icon property is read.
+    WriteFile(dir / "in.txt", "wait 2000\n");
+    WriteFile(dir / "look.sh",
+              "\"$@\" &\n"
+              "for i in $(seq 1 200); do\n"
+              "  id=$(xwininfo -root -children | grep '\"カドール\"' | awk '{print $1}' | head -n 1)\n"
+              "  [ -n \"$id\" ] && xprop -id \"$id\" _NET_WM_ICON | grep -q Icon && break\n"
+              "  sleep 0.05\n"
+              "done\n"
+              "[ -n \"$id\" ] && xprop -id \"$id\" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'\n"
+              "wait\n");
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.Path(), "XDG_CONFIG_HOME=" + (dir / "config"),
+                                          "QT_QPA_PLATFORM=xcb"};
+    RunResult r = testsupport::Run(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", "sh", dir / "look.sh", KadorBin(),
+                                             "--input", dir / "in.txt", dir.Path()},
+                                   env, 30000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Icon (32 x 32)"), std::string::npos) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("Icon (64 x 64)"), std::string::npos) << r.Out;
+}
+
 TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
     struct Case {
         const char* Name;
