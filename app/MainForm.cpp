@@ -28,7 +28,7 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Timer1.SetEnabled(!Clock::IsVirtual());
     EndCheck.SetInterval(10);
     EndCheck.OnTimer = [this] { CheckEndRequest(); };
-    AutoTimer.SetInterval(20);
+    AutoTimer.SetInterval(50);
     AutoTimer.SetEnabled(false);
     AutoTimer.OnTimer = [this] { AutoModeTick(); };
     SetCaption("カドール");
@@ -111,7 +111,7 @@ bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
     // A page wait in auto mode ends by itself, and so does a page read
     // before while Ctrl is held.
-    if ((Text.AutoMode || (ControlDown && !Reader.PageUnread)) && Reader.Waiting() &&
+    if ((Text.AutoMode || (ControlDown && ReadLinesKept && !Reader.PageUnread)) && Reader.Waiting() &&
         Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked())
         return false;
     return Reader.Waiting();

@@ -317,7 +317,7 @@ void TMainForm::FormKeyUp(WORD Key, TShiftState) {
 // At a page wait whose lines have all been read before: the skip of read
 // text begins, and passes the page.
 void TMainForm::StartReadSkip() {
-    if (!ControlDown || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
+    if (!ControlDown || !ReadLinesKept || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
         Reader.PageUnread || Text.InputBlocked())
         return;
     Audio.SetMusicSource(kSourceSkipping);
@@ -361,7 +361,8 @@ bool TMainForm::KeyOnSystemScreen(WORD key) {
             if (Mouse.LitButton < 0) return true;
             const int x = Mouse.X, y = Mouse.Y;
             // The release comes after the press has been taken, as from a mouse.
-            if (Application) Application->Post([this, x, y] { SendMouse(MouseAction::Release, TMouseButton::mbLeft, x, y); });
+            if (Application)
+                Application->Post([this, x, y] { SendMouse(MouseAction::Release, TMouseButton::mbLeft, x, y); });
             SendMouse(MouseAction::Press, TMouseButton::mbLeft, x, y);
             return true;
         }

@@ -13,7 +13,8 @@ foreach(size ${sizes})
 endforeach()
 file(WRITE "${OUT}.new"
   "// Made at build time from the program's icon drawing (packaging/make-icon.sh).\n"
-  "#include \"resources/Icon.h\"\n\nnamespace {\n${body}const IconPicture kPictures[] = {\n${rows}};\n}  // namespace\n\n"
+  "#include \"resources/Icon.h\"\n\nnamespace {\n${body}"
+  "const IconPicture kPictures[] = {\n${rows}};\n}  // namespace\n\n"
   "const IconPicture* ProgramIconPictures(int& count) {\n"
   "    count = static_cast<int>(sizeof kPictures / sizeof kPictures[0]);\n    return kPictures;\n}\n")
 file(RENAME "${OUT}.new" "${OUT}")

@@ -130,9 +130,9 @@ TEST(Comforts, QuickSaveAndLoadUseOneSlotOfTheirOwn) {
 // waits for the reader again (and the run closes there, before END).
 TEST(Comforts, AutoModeTurnsPagesUntilAClickOrKeyEndsIt) {
     TempDir dir;
-    const std::vector<std::string> script = {"#text frame on", kA, "%", kI, "%", kU, "%",
-                                             "#menu first", "#item 0", "#END", "#item \"\x82\xa0\"", kE, "%", kA, "%", "#END",
-                                             "#endmenu"};
+    const std::vector<std::string> script = {
+        "#text frame on", kA, "%", kI, "%", kU, "%",
+        "#menu first", "#item 0", "#END", "#item \"\x82\xa0\"", kE, "%", kA, "%", "#END", "#endmenu"};
     for (const char* pick : {"click 100 392\n", "key down\nkey enter\n"}) {
         const Played r = Play(dir, script, std::string("key a\n") + pick);
         EXPECT_EQ(Count(r.Trace, kU), 1) << pick << r.Trace;
