@@ -20,6 +20,7 @@ int FuzzFlags(const std::uint8_t* data, std::size_t size);     // "usr0.dat"
 int FuzzSeenList(const std::uint8_t* data, std::size_t size);  // "prof.dat"
 int FuzzGlyphs(const std::uint8_t* data, std::size_t size);    // "gothic2.dat", text drawn from it
 int FuzzBitmap(const std::uint8_t* data, std::size_t size);    // a BMP as the click map reads it
+int FuzzReadText(const std::uint8_t* data, std::size_t size);  // "read.dat", the lines read
 
 FuzzSeeds PictureSeeds();
 FuzzSeeds SlotSeeds();
@@ -28,6 +29,7 @@ FuzzSeeds FlagsSeeds();
 FuzzSeeds SeenListSeeds();
 FuzzSeeds GlyphsSeeds();
 FuzzSeeds BitmapSeeds();
+FuzzSeeds ReadTextSeeds();
 
 struct FuzzTargetEntry {
     const char* Name;
@@ -38,5 +40,5 @@ inline const FuzzTargetEntry kFuzzTargets[] = {
     {"picture", FuzzPicture, PictureSeeds}, {"slot", FuzzSlot, SlotSeeds},
     {"script", FuzzScript, ScriptSeeds},    {"flags", FuzzFlags, FlagsSeeds},
     {"seenlist", FuzzSeenList, SeenListSeeds}, {"glyphs", FuzzGlyphs, GlyphsSeeds},
-    {"bitmap", FuzzBitmap, BitmapSeeds},
+    {"bitmap", FuzzBitmap, BitmapSeeds},      {"readtext", FuzzReadText, ReadTextSeeds},
 };

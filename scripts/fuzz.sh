@@ -12,7 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-targets=${*:-picture slot script flags seenlist glyphs bitmap}
+targets=${*:-picture slot script flags seenlist glyphs bitmap readtext}
 cc=${CC:-clang-14}
 cxx=${CXX:-clang++-14}
 
