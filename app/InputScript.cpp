@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <sstream>
 
 #include "app/MainForm.h"
@@ -52,17 +53,18 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
             return false;
         };
         auto point = [&](bool optional) {
-            int x, y;
-            if (words >> x >> y) {
-                a.X = x;
-                a.Y = y;
-                std::string rest;
-                return !(words >> rest);
+            std::string first, second, rest;
+            if (!(words >> first)) return optional;
+            // Both numbers whole, and nothing after them.
+            std::size_t usedX = 0, usedY = 0;
+            if (!(words >> second) || (words >> rest)) return false;
+            try {
+                a.X = std::stoi(first, &usedX);
+                a.Y = std::stoi(second, &usedY);
+            } catch (const std::exception&) {
+                return false;
             }
-            if (!optional) return false;
-            words.clear();
-            std::string rest;
-            return !(words >> rest);
+            return usedX == first.size() && usedY == second.size();
         };
         if (verb == "click" || verb == "rclick") {
             a.What = verb == "click" ? InputAction::Kind::Click : InputAction::Kind::RightClick;
