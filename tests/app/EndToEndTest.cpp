@@ -127,11 +127,12 @@ TEST(Program, ASecondStartRaisesTheRunningWindow) {
     Game(game, {"#text frame on", kLine, "%", "#END"});
     // The first copy waits 3 s of real time at its page, then closes.
     WriteFile(game / "in.txt", "wait 3000\n");
+    // The environment is set before the thread that starts the first copy reads it.
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     RunResult first;
     std::thread running([&] {
         first = RunKador({"--headless", "--input", game / "in.txt", game.Path()}, runtime.Path(), 30000);
     });
-    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const std::string socket = SingleInstanceLock::SocketPath("KADOR");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!Exists(socket) && std::chrono::steady_clock::now() < deadline)
