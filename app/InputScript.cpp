@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <sstream>
 
 #include "app/MainForm.h"
@@ -26,7 +27,8 @@ std::uint16_t KeyCodeByName(const std::string& raw) {
         {"enter", 13},    {"return", 13}, {"space", 32},    {"escape", 27},  {"esc", 27},
         {"home", 36},     {"end", 35},    {"left", 37},     {"up", 38},      {"right", 39},
         {"down", 40},     {"tab", 9},     {"backspace", 8}, {"delete", 46},  {"pageup", 33},
-        {"pagedown", 34}, {"insert", 45},
+        {"pagedown", 34}, {"insert", 45}, {"menu", 93}, {"shift", 16},  {"ctrl", 17},    {"control", 17},
+        {"alt", 18},
     };
     for (const Named& k : kNames)
         if (n == k.Name) return k.Code;
@@ -58,19 +60,20 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
             return false;
         };
         auto point = [&](bool optional) {
-            int x, y;
-            if (words >> x >> y) {
+            std::string first, second, rest;
+            if (!(words >> first)) return optional;
+            // Both numbers whole, and nothing after them.
+            std::size_t usedX = 0, usedY = 0;
+            if (!(words >> second) || (words >> rest)) return false;
+            try {
                 // Far outside any window, but never near int's ends, where
                 // adding the picture's offset would overflow.
-                a.X = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
-                a.Y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
-                std::string rest;
-                return !(words >> rest);
+                a.X = std::clamp(std::stoi(first, &usedX), -kCoordinateLimit, kCoordinateLimit);
+                a.Y = std::clamp(std::stoi(second, &usedY), -kCoordinateLimit, kCoordinateLimit);
+            } catch (const std::exception&) {
+                return false;
             }
-            if (!optional) return false;
-            words.clear();
-            std::string rest;
-            return !(words >> rest);
+            return usedX == first.size() && usedY == second.size();
         };
         if (verb == "click" || verb == "rclick") {
             a.What = verb == "click" ? InputAction::Kind::Click : InputAction::Kind::RightClick;
@@ -81,7 +84,28 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
         } else if (verb == "key") {
             a.What = InputAction::Kind::Key;
             std::string name;
+            if (!(words >> name)) return fail("key needs a key name");
+            // Modifiers first: "shift+f10".
+            for (std::size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+                const std::uint16_t modifier = KeyCodeByName(name.substr(0, plus));
+                if (modifier == 16) a.Shift |= ssShift;
+                else if (modifier == 17) a.Shift |= ssCtrl;
+                else if (modifier == 18) a.Shift |= ssAlt;
+                else return fail("unknown modifier in \"" + name + "\"");
+                name = name.substr(plus + 1);
+            }
+            if (!(a.Key = KeyCodeByName(name))) return fail("unknown key \"" + name + "\"");
+        } else if (verb == "hold" || verb == "release") {
+            a.What = verb == "hold" ? InputAction::Kind::Hold : InputAction::Kind::Release;
+            std::string name;
             if (!(words >> name) || !(a.Key = KeyCodeByName(name))) return fail("unknown key \"" + name + "\"");
+        } else if (verb == "wheel") {
+            a.What = InputAction::Kind::Wheel;
+            std::string way;
+            words >> way;
+            if (way != "up" && way != "down") return fail("wheel needs up or down");
+            a.Shift = way == "up" ? 1u : static_cast<unsigned>(-1);
+            if (!point(true)) return fail("wheel takes no position or an X Y pair");
         } else if (verb == "menu") {
             a.What = InputAction::Kind::Menu;
             if (!(words >> a.Text)) return fail("menu needs an item name");
@@ -155,7 +179,14 @@ void InputPlayer::PerformNext() {
             Form.SendMouse(M::Move, TMouseButton::mbLeft, x, y);
             break;
         case InputAction::Kind::Key:
-            Form.SendKey(a.Key);
+            Form.SendKey(a.Key, a.Shift);
+            break;
+        case InputAction::Kind::Hold:
+        case InputAction::Kind::Release:
+            Form.SendKeyState(a.Key, a.What == InputAction::Kind::Hold);
+            break;
+        case InputAction::Kind::Wheel:
+            Form.SendWheel(static_cast<int>(a.Shift), x, y);
             break;
         case InputAction::Kind::Menu:
             if (!Form.PopupMenu1.AutoPopup)

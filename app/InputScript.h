@@ -6,7 +6,13 @@
 //   move X Y      move the mouse
 //   key NAME      press a key: enter, space, escape, home, end, up, down,
 //                 left, right, tab, backspace, delete, pageup, pagedown,
-//                 0-9, kp0-kp9 (keypad), a-z, f1-f12
+//                 menu (the context-menu key), 0-9, kp0-kp9 (keypad),
+//                 a-z, f1-f12; with held modifiers before it: shift+f10,
+//                 ctrl+x, alt+enter
+//   hold NAME     press a key and keep it down (ctrl, shift, alt ...)
+//   release NAME  let a held key go
+//   wheel up|down [X Y]  turn the mouse wheel one notch at the point
+//                 (alone: the centre)
 //   menu ITEM     pick a pop-up menu item by its component name (Save3)
 //   type TEXT     UTF-8 text into the focused edit box
 //   grab FILE     the window as it is shown (its size, scaled, with any
@@ -28,9 +34,10 @@
 class TMainForm;
 
 struct InputAction {
-    enum class Kind { Click, RightClick, Move, Key, Menu, Type, Grab, Wait } What = Kind::Click;
+    enum class Kind { Click, RightClick, Move, Key, Hold, Release, Wheel, Menu, Type, Grab, Wait } What = Kind::Click;
     int X = 320, Y = 240;  // a wait's milliseconds in X
     std::uint16_t Key = 0;  // Windows virtual-key code
+    unsigned Shift = 0;     // a key's modifiers (TShiftState); a wheel's notches (+1 up, -1 down)
     std::string Text;       // menu item name, typed text or file
     int Line = 0;
 };

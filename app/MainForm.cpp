@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Sjis.h"
+#include "resources/Icon.h"
 
 TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveFolder) : Text(gameFolder) {
     // The form description: timer and pop-up menu.
@@ -27,7 +28,13 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Timer1.SetEnabled(!Clock::IsVirtual());
     EndCheck.SetInterval(10);
     EndCheck.OnTimer = [this] { CheckEndRequest(); };
+    AutoTimer.SetInterval(50);
+    AutoTimer.SetEnabled(false);
+    AutoTimer.OnTimer = [this] { AutoModeTick(); };
     SetCaption("カドール");
+    int iconCount = 0;
+    const IconPicture* icon = ProgramIconPictures(iconCount);
+    for (int i = 0; i < iconCount; ++i) AddIconPicture(icon[i].Png, icon[i].Size);
 
     // Client area, centred; the canvas font.
     SetClientSize(kScreenWidth, kScreenHeight);
@@ -65,6 +72,19 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     // The interpreter: it starts at once and waits for FormReady.
     ScenarioThread = new Scenario(ScenarioHost{Text, *Screen, Audio, *Scenes, *this}, Reader, GameFolder, trace,
                                   SaveFolder);
+    // The lines read of this script (the interpreter waits for FormReady
+    // before its first statement).
+    std::vector<std::uint8_t> script;
+    if (ReadWholeFile((std::string(GameFolder) + "maincon.scs").c_str(), script, std::size_t{64} << 20)) {
+        std::string problem;
+        ReadLines.Load(std::string(SaveFolder) + "read.dat", ReadText::KeyOf(script.data(), script.size()),
+                       script.size(), problem);
+        if (!problem.empty())
+            std::fprintf(stderr, "kador: %sread.dat is %s: what has been read starts afresh\n", SaveFolder,
+                         problem.c_str());
+        ReadLinesKept = true;
+        ScenarioThread->ReadLines = &ReadLines;
+    }
     Audio.SetMusicSource(kSourceMidi);
     RefreshMenuMarks();
 }
@@ -94,7 +114,52 @@ void TMainForm::Timer1Timer() {
 
 bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
+    // A page wait in auto mode ends by itself, and so does a page read
+    // before while Ctrl is held.
+    if ((Text.AutoMode || (ControlDown && ReadLinesKept && !Reader.PageUnread)) && Reader.Waiting() &&
+        Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked())
+        return false;
     return Reader.Waiting();
+}
+
+void TMainForm::ToggleAutoMode() {
+    if (Text.AutoMode) {
+        EndAutoMode();
+        return;
+    }
+    Text.AutoMode = true;
+    AutoWait = -1;
+    AutoTimer.SetEnabled(true);
+    ShowNotice("オートモード：入", kNoticeMs);
+}
+
+void TMainForm::EndAutoMode() {
+    if (!Text.AutoMode) return;
+    Text.AutoMode = false;
+    AutoTimer.SetEnabled(ControlDown);
+    ShowNotice("オートモード：切", kNoticeMs);
+}
+
+void TMainForm::AutoModeTick() {
+    StartReadSkip();
+    if (!Text.AutoMode) {
+        if (!ControlDown) AutoTimer.SetEnabled(false);
+        return;
+    }
+    if (!Reader.Waiting() || Reader.WaitMode != Wait::PageEnd || Text.InputBlocked()) {
+        AutoWait = -1;
+        return;
+    }
+    const std::uint32_t pause = Text.AutoPause();
+    if (AutoWait != WaitSerial) {
+        AutoWait = WaitSerial;
+        AutoWaitStart = Clock::GetTickCount();
+        // The virtual clock lets the pause pass at once.
+        if (Clock::IsVirtual()) Clock::Sleep(pause);
+    }
+    if (Clock::GetTickCount() - AutoWaitStart < pause) return;
+    AutoWait = -1;
+    Reader.Continue();
 }
 
 void TMainForm::RefreshMenuMarks() {
@@ -292,6 +357,17 @@ void TMainForm::WriteSystemFlags() {
     // The pictures seen are kept whenever the flags are: the end of the
     // story writes the flags but leaves by no title menu.
     BGraphic::SaveSeenList();
+    SaveReadLines();
+}
+
+// GUI thread, while the interpreter is blocked in a hand-over, waits, or has ended.
+void TMainForm::SaveReadLines() {
+    if (!ReadLinesKept) return;
+    const std::string path = std::string(SaveFolder) + "read.dat";
+    if (!ReadLines.Save(path) && !ReadLinesWriteReported) {
+        ReadLinesWriteReported = true;
+        std::fprintf(stderr, "kador: cannot write %s: what has been read is not kept\n", path.c_str());
+    }
 }
 
 // ---- Ending from the GUI side ------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "audio/Music.h"
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
+#include "interp/ReadText.h"
 #include "interp/ReaderWait.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
@@ -53,6 +54,8 @@ public:
     void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) override;
     void FormMouseMove(TShiftState shift, int X, int Y) override;
     void FormKeyDown(WORD& Key, TShiftState shift) override;
+    void FormKeyUp(WORD Key, TShiftState shift) override;
+    void FormMouseWheel(int steps, TShiftState shift, int X, int Y) override;
     void FormActivate(bool active) override;
     // The pop-up opens only for a right click pressed in the same wait.
     bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
@@ -136,12 +139,38 @@ public:
     // is refused and changes nothing.
     void LoadSlot(int n) override;
     void SaveSlot(int n);
+    // F5 and F9: the quick slot, wherever the pop-up's save or load items
+    // could be picked; each says on the window, briefly, what it did.
+    void QuickSave();
+    void QuickLoad();
+    // "A": auto mode on or off.
+    void ToggleAutoMode();
+    // Shift+F10, the menu key: the pop-up where a right click would open it.
+    void OpenPopupByKey();
+    // The lines read, kept in "read.dat" in the save folder: written at the
+    // story's end, the title menu's quit and the program's end (by the
+    // entry point once the interpreter has ended).
+    ReadText ReadLines;
+    bool ReadLinesKept = false;  // the script was read and the record is in use
+    void SaveReadLines();
+    // How long the window's notices stay.
+    static constexpr int kNoticeMs = 1500;
 
 private:
     void BuildPopupMenu();
     // The items' check marks and the cancel item as the state stands.
     void RefreshMenuMarks();
     void StopInterpreter();
+    bool LoadSlotFrom(const std::string& path);
+    // Page Up / Down and the wheel: the history steps back or forward, as
+    // the message window's buttons do.
+    void ScrollHistory(bool back, int steps);
+    // Auto mode's timer: answers a page wait once its pause has passed.
+    void AutoModeTick();
+    void StartReadSkip();
+    // Arrows and Enter on a system screen; false for other keys.
+    bool KeyOnSystemScreen(WORD key);
+    void EndAutoMode();
     // After a half-width character: ends the reader's wait, should the
     // interpreter wait for the reader, until its end procedure has begun.
     void CheckEndRequest();
@@ -153,12 +182,18 @@ private:
     void EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height);
 
     TTimer EndCheck;
+    // Auto mode and a held Ctrl: the waits they answer are watched.
+    TTimer AutoTimer;
+    bool ControlDown = false;  // Ctrl pressed and not yet released
+    std::int32_t AutoWait = -1;      // the wait (WaitSerial) auto mode times
+    std::uint32_t AutoWaitStart = 0;  // when it was first seen
     std::uint8_t ScreenWasReady = 0;     // the interpreter's ScreenReady when it ended
     // Counts the waits that offered the pop-up menu; RightPressWait is the
     // one the last right-button press fell in (-1: none).
     std::int32_t WaitSerial = 0;
     std::int32_t RightPressWait = -1;
     std::uint8_t FlagsWriteReported = 0;  // "usr0.dat" could not be written, and it was said
+    bool ReadLinesWriteReported = false;
     DisplayState Display = kDisplayWindow;
     // The display state the player chose last: the program's own return to
     // the window at its end keeps it.

@@ -65,7 +65,7 @@ void TMainForm::BuildPopupMenu() {
     NextSelect->OnClick = [this] {
         if (Reader.Suspended() && Reader.WaitMode == Wait::PageEnd) {
             Audio.SetMusicSource(kSourceSkipping);
-            Text.SetSkipMode(1);
+            Text.BeginSkip();
             Reader.Continue();
         }
     };
@@ -144,6 +144,7 @@ void TMainForm::CancelChoice() {
 void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int Y) {
     Mouse.X = X;
     Mouse.Y = Y;
+    EndAutoMode();
     if (Text.InSkipMode()) Text.RequestSkipStop();
     if (button == TMouseButton::mbLeft) Mouse.LeftDown = 1;
     // A right press that ends a wait (a cancelled choice) must not open the
@@ -231,19 +232,45 @@ void TMainForm::FormMouseMove(TShiftState shift, int X, int Y) {
 }
 
 void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
+    // "A" turns auto mode on and off; any other key ends it (and does what it does).
+    if (Key == VirtualKey::LetterA && !(shift & (ssCtrl | ssAlt))) {
+        ToggleAutoMode();
+        return;
+    }
+    if (Key != VirtualKey::Shift && Key != VirtualKey::Control && Key != VirtualKey::Alt) EndAutoMode();
+    // Ctrl held skips read text (its repeats while held change nothing).
+    if (Key == VirtualKey::Control) {
+        if (!ControlDown) {
+            ControlDown = true;
+            AutoTimer.SetEnabled(true);
+            StartReadSkip();
+        }
+        return;
+    }
     // The window's own keys work at any time; the game uses none of them.
     if (Key == VirtualKey::F11 || (Key == VirtualKey::Return && (shift & ssAlt))) {
         ToggleFullScreen();
         return;
     }
-    if (Key == VirtualKey::F12) {
-        TakeScreenshot();
-        return;
+    switch (Key) {
+        case VirtualKey::F12: TakeScreenshot(); return;
+        case VirtualKey::F5: QuickSave(); return;
+        case VirtualKey::F9: QuickLoad(); return;
+        case VirtualKey::Menu: OpenPopupByKey(); return;
+        case VirtualKey::F10:
+            if (shift & ssShift) OpenPopupByKey();
+            return;
+        default: break;
     }
+    if (PointerWait && KeyOnSystemScreen(Key)) return;
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
     TMessageWindow& w = *Text.MessageWindow;
     int direction = -1;
     switch (Key) {
+        case VirtualKey::PageUp:
+        case VirtualKey::PageDown:
+            ScrollHistory(Key == VirtualKey::PageUp, 1);
+            return;
         case VirtualKey::Return:
         case VirtualKey::Space:
             if (Reader.Suspended()) PickChoice();
@@ -275,4 +302,73 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
     }
     if (w.ChoicesChanged()) Screen->Present(Screen->ScreenImage(), w.WindowRect);
     Text.HoverChoice = w.SelectedChoice;
+}
+
+void TMainForm::FormKeyUp(WORD Key, TShiftState) {
+    if (Key != VirtualKey::Control || !ControlDown) return;
+    ControlDown = false;
+    // The skip ends at the next line, as after a click.
+    if (Text.ReadSkipping()) Text.RequestSkipStop();
+}
+
+// At a page wait whose lines have all been read before: the skip of read
+// text begins, and passes the page.
+void TMainForm::StartReadSkip() {
+    if (!ControlDown || !ReadLinesKept || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
+        Reader.PageUnread || Text.InputBlocked())
+        return;
+    Audio.SetMusicSource(kSourceSkipping);
+    Text.BeginReadSkip();
+    Reader.Continue();
+}
+
+void TMainForm::FormMouseWheel(int steps, TShiftState, int, int) {
+    if (steps != 0) ScrollHistory(steps > 0, steps > 0 ? steps : -steps);
+}
+
+void TMainForm::ScrollHistory(bool back, int steps) {
+    if (Reader.InputEnabled == 0 || Text.InputBlocked() || !Reader.Suspended() || !Text.TextShown()) return;
+    TMessageWindow& w = *Text.MessageWindow;
+    bool moved = false;
+    for (int i = 0; i < steps && i < TMessageWindow::kHistoryLines; ++i) moved = w.ScrollHistory(back) || moved;
+    // Over a choice menu the items come back at the next move, as after the buttons.
+    if (moved && Reader.WaitMode == Wait::Choice) w.BacklogTouched = 1;
+}
+
+// The pop-up opens at the pointer, as after a right click; the interpreter
+// offers it only while it waits for the reader.
+void TMainForm::OpenPopupByKey() {
+    if (!PopupMenu1.AutoPopup || PopupMenu1.IsOpen()) return;
+    int x = 0, y = 0;
+    ClientToScreen(Mouse.X, Mouse.Y, x, y);
+    PopupMenu1.Popup(x, y);
+}
+
+// A system screen waits for the pointer: the arrows move it onto the next
+// button that way (which lights it, as the mouse does), Enter clicks there.
+bool TMainForm::KeyOnSystemScreen(WORD key) {
+    if (!Mouse.Buttons || Mouse.ButtonCount <= 0) return false;
+    int dx = 0, dy = 0;
+    switch (key) {
+        case VirtualKey::Up: dy = -1; break;
+        case VirtualKey::Down: dy = 1; break;
+        case VirtualKey::Left: dx = -1; break;
+        case VirtualKey::Right: dx = 1; break;
+        case VirtualKey::Return: {
+            if (Mouse.LitButton < 0) return true;
+            const int x = Mouse.X, y = Mouse.Y;
+            // The release comes after the press has been taken, as from a mouse.
+            if (Application)
+                Application->Post([this, x, y] { SendMouse(MouseAction::Release, TMouseButton::mbLeft, x, y); });
+            SendMouse(MouseAction::Press, TMouseButton::mbLeft, x, y);
+            return true;
+        }
+        default: return false;
+    }
+    const int to = NextButton(Mouse.Buttons, Mouse.ButtonCount, Mouse.LitButton, dx, dy);
+    if (to < 0) return true;
+    const ButtonRect& b = Mouse.Buttons[to];
+    SendMouse(MouseAction::Move, TMouseButton::mbLeft, Screen->OffsetX + (b.Left + b.Right) / 2,
+              Screen->OffsetY + (b.Top + b.Bottom) / 2);
+    return true;
 }

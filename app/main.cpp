@@ -78,9 +78,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A second copy ends at once and leaves the first alone.
+    // A second copy brings the first one's window to the front and ends.
     SingleInstanceLock instance;
-    if (!instance.Acquire("KADOR")) return 1;
+    if (!instance.Acquire("KADOR")) {
+        if (instance.HeldByAnother())
+            std::fputs(SingleInstanceLock::AskToRaise("KADOR")
+                           ? "kador: the game is already running; its window is brought to the front\n"
+                           : "kador: the game is already running\n",
+                       stderr);
+        return 1;
+    }
     // What a write killed half-way left behind (the files it was replacing
     // are whole).
     RemoveStaleTemporaryFiles(saves.Folder);
@@ -128,12 +135,15 @@ int main(int argc, char** argv) {
         form->DoCreate();
         form->Show();
         form->ApplyWindowSettings(remembered, options.ScaleGiven);
+        instance.Listen([&form] { form->BringToFront(); });
         app.Run();
+        instance.StopListening();
         app.OnIdle = nullptr;
         app.OnEndSignal = nullptr;
         form->DoDestroy();
         // The interpreter's last hand-overs are served before the process ends.
         TThread::FinishAll();
+        form->SaveReadLines();
         if (!settingsPath.empty() && !WriteWindowSettings(settingsPath, form->RememberedWindow()))
             std::fprintf(stderr, "kador: cannot write %s: the window's size is not kept\n", settingsPath.c_str());
         if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str(), form->PictureRect()))

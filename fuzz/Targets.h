@@ -24,6 +24,7 @@ int FuzzAudio(const std::uint8_t* data, std::size_t size);     // a track, effec
 int FuzzNames(const std::uint8_t* data, std::size_t size);     // a game's name table
 int FuzzWindowConf(const std::uint8_t* data, std::size_t size);  // "window.conf"
 int FuzzInput(const std::uint8_t* data, std::size_t size);     // a --input script
+int FuzzReadText(const std::uint8_t* data, std::size_t size);  // "read.dat", the lines read
 
 FuzzSeeds PictureSeeds();
 FuzzSeeds SlotSeeds();
@@ -36,6 +37,7 @@ FuzzSeeds AudioSeeds();
 FuzzSeeds NamesSeeds();
 FuzzSeeds WindowConfSeeds();
 FuzzSeeds InputSeeds();
+FuzzSeeds ReadTextSeeds();
 
 struct FuzzTargetEntry {
     const char* Name;
@@ -48,5 +50,5 @@ inline const FuzzTargetEntry kFuzzTargets[] = {
     {"seenlist", FuzzSeenList, SeenListSeeds}, {"glyphs", FuzzGlyphs, GlyphsSeeds},
     {"bitmap", FuzzBitmap, BitmapSeeds},    {"audio", FuzzAudio, AudioSeeds},
     {"names", FuzzNames, NamesSeeds},       {"windowconf", FuzzWindowConf, WindowConfSeeds},
-    {"input", FuzzInput, InputSeeds},
+    {"input", FuzzInput, InputSeeds},       {"readtext", FuzzReadText, ReadTextSeeds},
 };

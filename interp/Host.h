@@ -83,6 +83,9 @@ public:
     virtual void SetSkipMode(std::uint8_t value) = 0;
 
     virtual void ShowText(const char* text) = 0;           // one story line, names substituted
+    // In skip mode, before a line the reader has not read: a skip of read
+    // text ends here (a skip of all text goes on).
+    virtual void UnreadLine() {}
     virtual void PreparePageWait(bool clearFirst) = 0;      // clearFirst: an empty page
     virtual void NextTextLine() = 0;
     // A menu comes (shown or decided at once): skip mode ends, the choice

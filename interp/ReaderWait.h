@@ -70,6 +70,9 @@ public:
     std::int32_t ChosenItem = 0;     // the picked item; -1 while none is
     std::int32_t ClickedRegion = 0;  // region of the last "graphic map" click
     std::uint8_t RegionWait = 0;     // a map's regions answer clicks (until one is hit)
+    // The lines on the window hold one not read before (set by the
+    // interpreter as it shows it, cleared once a wait or page has passed).
+    std::atomic<std::uint8_t> PageUnread{0};
 
 private:
     void Resume();

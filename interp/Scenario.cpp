@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "interp/ReadText.h"
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -36,6 +37,11 @@ void Scenario::SuspendForUser(Wait mode) {
     Handover([this] { Host.Session.EnableSaveLoad(true); });
     Handover([this] { Host.Session.DoPopup(true); });
     Reader.Begin(mode);
+    // What was on the window while the reader was asked has been read.
+    if (ReadLines)
+        for (int i = 0; i < ShownLineCount; ++i) ReadLines->Mark(ShownLines[i]);
+    ShownLineCount = 0;
+    Reader.PageUnread = 0;
     Handover([this] { Host.Session.DoPopup(false); });
     Handover([this] { Host.Session.EnableSaveLoad(false); });
 }

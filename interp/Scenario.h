@@ -38,6 +38,7 @@ struct ScriptLabel {
 };
 
 class Scenario;
+class ReadText;
 
 // What an argument of a statement form is. A number is a token's leading
 // digits (0 when it begins with none); in a comma list each argument is an
@@ -173,6 +174,10 @@ public:
     std::int32_t StatementPos = 0;
     std::int32_t PageStartPos = 0;
     std::int32_t PageState = 0;
+    // The positions of the story lines shown since the last wait for the reader.
+    static constexpr int kShownLineCapacity = 64;
+    std::int32_t ShownLines[kShownLineCapacity] = {};
+    std::int32_t ShownLineCount = 0;
     std::int32_t FileMode = 0;
     std::int32_t EndArgument = 0;
     std::uint8_t ScreenReady = 0;
@@ -201,6 +206,9 @@ public:
     // The statement trace for game authors: one line per statement that
     // runs, "maincon.scs:LINE: position: text"; null = off.
     std::FILE* TraceFile = nullptr;
+    // The lines read: those shown before a wait for the reader are marked
+    // when it ends; null = none kept. Set before the thread runs statements.
+    ReadText* ReadLines = nullptr;
 
     // "maincon.scs:LINE: " of the statement running now, or "" before the
     // script has been read: the prefix of the messages shown meanwhile. GUI

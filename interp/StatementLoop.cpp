@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "interp/ReadText.h"
 #include "interp/Scenario.h"
 #include "interp/ScriptForms.h"
 #include "interp/SystemFlags.h"
@@ -261,6 +262,12 @@ void Scenario::ShowTextStatement(const char* text) {
     }
     char line[kRequestTextCapacity];
     CopyCut(line, sizeof line, text, static_cast<int>(std::strlen(text)));
+    if (ReadLines && !ReadLines->Contains(StatementPos)) {
+        Reader.PageUnread = 1;
+        // A skip of read text stops before it.
+        if (Host.Text.InSkipMode()) Handover([this] { Host.Text.UnreadLine(); });
+    }
+    if (ShownLineCount < kShownLineCapacity) ShownLines[ShownLineCount++] = StatementPos;
     Handover([&] { Host.Text.ShowText(line); });
 }
 
@@ -273,6 +280,9 @@ void Scenario::EndPageStatement() {
     }
     Handover([&] { Host.Text.PreparePageWait(clear); });
     WaitForUser(Wait::PageEnd);
+    // A page passed in skip mode was not read (or was read before).
+    ShownLineCount = 0;
+    Reader.PageUnread = 0;
     for (int i = 0; i < 4; ++i) Handover([this] { Host.Text.NextTextLine(); });
     PageState = 0;
 }

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -15,6 +17,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,7 +58,7 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},     {Qt::Key_Escape, 27},
     {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
     {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},      {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
+    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46}, {Qt::Key_Menu, 93},
 };
 
 WORD VirtualKey(int key, Qt::KeyboardModifiers mods) {
@@ -325,6 +328,10 @@ struct TForm::Impl {
     QRect LastNormal;  // the normal window's last place and size
     int Scale = 1;
     TForm::RepaintLog* Log = nullptr;
+    bool ControlDown = false;  // Control pressed and not yet released
+    int WheelRest = 0;         // wheel angle short of a whole notch
+    QLabel* NoticeLabel = nullptr;
+    QTimer* NoticeTimer = nullptr;
 
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
@@ -439,9 +446,35 @@ protected:
         P->Owner->FormMouseMove(Shift(e->modifiers(), e->buttons()), c.x(), c.y());
     }
     void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Control) P->ControlDown = true;
         WORD vk = VirtualKey(e->key(), e->modifiers());
         if (vk == 0) return QWidget::keyPressEvent(e);
         P->Owner->FormKeyDown(vk, Shift(e->modifiers(), Qt::NoButton));
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);
+        if (e->key() == Qt::Key_Control) P->ControlDown = false;
+        const WORD vk = VirtualKey(e->key(), e->modifiers());
+        if (vk == 0) return QWidget::keyReleaseEvent(e);
+        P->Owner->FormKeyUp(vk, Shift(e->modifiers(), Qt::NoButton));
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        // The release of a key held while another window takes the focus never comes here.
+        if (P->ControlDown) {
+            P->ControlDown = false;
+            P->Owner->FormKeyUp(17, 0);
+        }
+        QWidget::focusOutEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        // A notch is 120; finer wheels and touch pads add up to whole notches.
+        P->WheelRest += e->angleDelta().y();
+        const int steps = P->WheelRest / 120;
+        P->WheelRest -= steps * 120;
+        e->accept();
+        if (steps == 0) return;
+        const QPoint c = ToClient(e->position());
+        P->Owner->FormMouseWheel(steps, Shift(e->modifiers(), e->buttons()), c.x(), c.y());
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::ActivationChange) P->Owner->FormActivate(isActiveWindow());
@@ -829,6 +862,101 @@ void TForm::SendKey(WORD key) {
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, qkey, mods, text);
     QApplication::sendEvent(target, &release);
+}
+
+void TForm::SendKey(WORD key, TShiftState shift) {
+    if (shift == 0) return SendKey(key);
+    int qkey;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    QtKey(key, qkey, mods, text);
+    if (shift & ssShift) mods |= Qt::ShiftModifier;
+    if (shift & ssCtrl) mods |= Qt::ControlModifier;
+    if (shift & ssAlt) mods |= Qt::AltModifier;
+    if (qkey == 0) {
+        FormKeyDown(key, shift);
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, qkey, mods, QString());
+    QApplication::sendEvent(P->Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, qkey, mods, QString());
+    QApplication::sendEvent(P->Widget, &release);
+}
+
+void TForm::SendKeyState(WORD key, bool down) {
+    int qkey;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    QtKey(key, qkey, mods, text);
+    if (qkey == 0) return;
+    if (qkey == Qt::Key_Control && down) mods |= Qt::ControlModifier;
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, qkey, mods, QString());
+    QApplication::sendEvent(P->Widget, &e);
+}
+
+void TForm::SendWheel(int steps, int x, int y) {
+    const QPointF local = P->Widget->ToWidget(x, y);
+    const QPointF global = P->Widget->mapToGlobal(local);
+    QWheelEvent e(local, global, QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(P->Widget, &e);
+}
+
+bool TForm::ControlHeld() const { return P->ControlDown; }
+
+void TForm::ShowNotice(const std::string& utf8, int ms) {
+    if (!P->NoticeLabel) {
+        P->NoticeLabel = new QLabel(P->Widget);
+        P->NoticeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        P->NoticeLabel->setStyleSheet(
+            "QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 4px 10px; border-radius: 4px; }");
+        P->NoticeTimer = new QTimer(P->Widget);
+        P->NoticeTimer->setSingleShot(true);
+        QObject::connect(P->NoticeTimer, &QTimer::timeout, P->NoticeLabel, [this] {
+            P->NoticeLabel->hide();
+            P->NoticeLabel->clear();
+        });
+    }
+    P->NoticeLabel->setText(QString::fromStdString(utf8));
+    P->NoticeLabel->adjustSize();
+    P->NoticeLabel->move(8, 8);
+    P->NoticeLabel->show();
+    P->NoticeLabel->raise();
+    P->NoticeTimer->start(std::max(1, ms));
+}
+
+std::string TForm::Notice() const {
+    return P->NoticeLabel && !P->NoticeLabel->isHidden() ? P->NoticeLabel->text().toStdString() : std::string();
+}
+
+bool TForm::AddIconPicture(const unsigned char* png, std::size_t size) {
+    QImage image;
+    if (!png || size > 1u << 24 || !image.loadFromData(png, static_cast<int>(size), "PNG")) return false;
+    QIcon icon = P->Widget->windowIcon();
+    icon.addPixmap(QPixmap::fromImage(image));
+    P->Widget->setWindowIcon(icon);
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
+std::vector<int> TForm::IconSizes() const {
+    std::vector<int> sizes;
+    for (const QSize& s : P->Widget->windowIcon().availableSizes()) sizes.push_back(s.width());
+    return sizes;
+}
+
+void TForm::BringToFront() {
+    QWidget* w = P->Widget;
+    if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TForm::ClientToScreen(int x, int y, int& screenX, int& screenY) const {
+    const QPoint g = P->Widget->mapToGlobal(P->Widget->ToWidget(x, y).toPoint());
+    screenX = g.x();
+    screenY = g.y();
 }
 
 bool TForm::SendText(const std::string& utf8) {

@@ -4,6 +4,7 @@
 // Mouse and key events reach the handlers in client coordinates (the canvas's
 // pixels) and Windows virtual-key codes.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,33 @@ public:
     // Text committed into the focused edit box, as an input method does;
     // false when no box has the focus.
     bool SendText(const std::string& utf8);
+    // A key with modifiers held (ssShift, ssCtrl, ssAlt), pressed and released.
+    void SendKey(WORD key, TShiftState shift);
+    // A key pressed (down) or released alone: a modifier held across actions.
+    void SendKeyState(WORD key, bool down);
+    // The mouse wheel turned by steps notches at (x, y): positive away from
+    // the reader (up), negative towards.
+    void SendWheel(int steps, int x, int y);
+    // Whether Control is held now, as the window's key events have told it
+    // (a window that loses the focus forgets it).
+    bool ControlHeld() const;
+
+    // ---- Notices, icon, raising ---------------------------------------------
+    // A short line of text over the top left of the window for ms
+    // milliseconds. It is drawn by the toolkit over the canvas, never into
+    // it: screenshots and the pictures do not show it.
+    void ShowNotice(const std::string& utf8, int ms);
+    // The notice shown now, empty when none.
+    std::string Notice() const;
+    // Adds a picture (PNG bytes) of one size to the window's icon (and the
+    // application's, which its dialogs take); false when they are no picture.
+    bool AddIconPicture(const unsigned char* png, std::size_t size);
+    // The widths of the icon's pictures.
+    std::vector<int> IconSizes() const;
+    // Brings the window to the front of the desktop and gives it the focus.
+    void BringToFront();
+    // Client coordinates to the desktop's.
+    void ClientToScreen(int x, int y, int& screenX, int& screenY) const;
 
     // Runs FormCreate (the entry point calls it once the form is constructed).
     void DoCreate();
@@ -121,6 +149,9 @@ public:
     virtual void FormMouseUp(TMouseButton button, TShiftState shift, int X, int Y) {}
     virtual void FormMouseMove(TShiftState shift, int X, int Y) {}
     virtual void FormKeyDown(WORD& Key, TShiftState shift) {}
+    virtual void FormKeyUp(WORD Key, TShiftState shift) {}
+    // The wheel turned by steps whole notches (positive: up), at (X, Y).
+    virtual void FormMouseWheel(int steps, TShiftState shift, int X, int Y) {}
     // The window became the active one (true) or lost that (false).
     virtual void FormActivate(bool active) {}
     // Asked on a right-button release, after FormMouseUp, while the pop-up

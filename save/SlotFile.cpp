@@ -15,6 +15,8 @@ std::string SlotFileName(const char* folder, int n) {
     return std::string(folder) + name;
 }
 
+std::string QuickSlotFileName(const char* folder) { return std::string(folder) + "KADORQ.usr"; }
+
 void FormatSlotTimestamp(const std::tm& local, char (&stamp)[kSlotStampSize]) {
     char text[64];
     std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d", (local.tm_year % 100 + 100) % 100,

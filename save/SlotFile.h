@@ -37,6 +37,9 @@ struct SlotHeader {
 
 // "<folder>KADOR<n>.usr"; folder ends in "/".
 std::string SlotFileName(const char* folder, int n);
+// The quick slot, "<folder>KADORQ.usr": one more file of the same layout,
+// none of the numbered slots.
+std::string QuickSlotFileName(const char* folder);
 
 // The 12 digits of a local date and time: two each of year, month, day,
 // hour, minute and second.

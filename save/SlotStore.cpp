@@ -24,22 +24,29 @@ bool CheckSlot(const std::uint8_t* data, std::size_t size, const SlotBlock& bloc
 
 bool SaveSlotFile(const char* folder, int n, const SlotGame& game, const SlotBlock& block, std::time_t now) {
     if (n < 1 || n > kSlotCount) return false;
+    return SaveSlotAt(SlotFileName(folder, n), game, block, now);
+}
+
+bool LoadSlotFile(const char* folder, int n, SlotGame& game, SlotBlock& block, std::uint8_t& savedMusicState) {
+    if (n < 1 || n > kSlotCount) return false;
+    return LoadSlotAt(SlotFileName(folder, n), game, block, savedMusicState);
+}
+
+bool SaveSlotAt(const std::string& path, const SlotGame& game, const SlotBlock& block, std::time_t now) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kSlotHeaderSize + 4096);
     EncodeSlotHeader(MakeSlotHeader(game, now), bytes);
     block.Save(bytes);
     // The slot is replaced whole or not at all: a failed write keeps the old one.
-    if (WriteFileAtomic(SlotFileName(folder, n).c_str(), bytes.data(), bytes.size())) return true;
+    if (WriteFileAtomic(path.c_str(), bytes.data(), bytes.size())) return true;
     ShowMessage("書き込めません。");
     return false;
 }
 
-bool LoadSlotFile(const char* folder, int n, SlotGame& game, SlotBlock& block, std::uint8_t& savedMusicState) {
-    if (n < 1 || n > kSlotCount) return false;
+bool LoadSlotAt(const std::string& path, SlotGame& game, SlotBlock& block, std::uint8_t& savedMusicState) {
     std::vector<std::uint8_t> bytes;
     SlotHeader header;
-    if (!ReadWholeFile(SlotFileName(folder, n).c_str(), bytes, kSlotFileLimit) ||
-        !CheckSlot(bytes.data(), bytes.size(), block, header)) {
+    if (!ReadWholeFile(path.c_str(), bytes, kSlotFileLimit) || !CheckSlot(bytes.data(), bytes.size(), block, header)) {
         ShowMessage("指定ファイルが読み込めません。");
         return false;
     }

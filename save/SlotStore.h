@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "graphics/BGraphic.h"
@@ -70,3 +71,7 @@ bool SaveSlotFile(const char* folder, int n, const SlotGame& game, const SlotBlo
 // savedMusicState is the music state at saving (game.MusicState itself is
 // left as it is: the caller stops what plays before it opens the saved piece).
 bool LoadSlotFile(const char* folder, int n, SlotGame& game, SlotBlock& block, std::uint8_t& savedMusicState);
+// The same for a slot file at path (the quick slot).
+bool SaveSlotAt(const std::string& path, const SlotGame& game, const SlotBlock& block,
+                std::time_t now = std::time(nullptr));
+bool LoadSlotAt(const std::string& path, SlotGame& game, SlotBlock& block, std::uint8_t& savedMusicState);

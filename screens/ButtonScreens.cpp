@@ -8,6 +8,31 @@ int HitButton(const ButtonRect* rects, int count, int x, int y) {
     return -1;
 }
 
+int NextButton(const ButtonRect* rects, int count, int from, int dx, int dy) {
+    const auto enabled = [&](int i) { return rects[i].Right > rects[i].Left && rects[i].Bottom > rects[i].Top; };
+    if (from < 0 || from >= count || !enabled(from)) {
+        for (int i = 0; i < count; ++i)
+            if (enabled(i)) return i;
+        return -1;
+    }
+    // Centres doubled, so that they stay whole numbers.
+    const int fx = rects[from].Left + rects[from].Right, fy = rects[from].Top + rects[from].Bottom;
+    int best = from;
+    long long bestScore = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == from || !enabled(i)) continue;
+        const long long ax = rects[i].Left + rects[i].Right - fx, ay = rects[i].Top + rects[i].Bottom - fy;
+        const long long along = ax * dx + ay * dy, across = dx != 0 ? (ay < 0 ? -ay : ay) : (ax < 0 ? -ax : ax);
+        if (along <= 0) continue;
+        const long long score = along + 2 * across;
+        if (best == from || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 const ButtonScreen kTitleButtons = {
     "start01.sga", "start02.sga", 4,
     {{200, 100, 450, 170}, {200, 170, 450, 240}, {200, 240, 450, 310}, {200, 310, 450, 380}},

@@ -32,6 +32,12 @@ constexpr ButtonRect kDisabledButton{0, -1, 0, -1};
 
 // The first button containing (x, y), or -1.
 int HitButton(const ButtonRect* rects, int count, int x, int y);
+// The keyboard's way among buttons: from button from, the nearest one whose
+// centre lies in the direction (dx, dy) (one of them 0, the other +1 or -1),
+// the distance across the direction counting double; a disabled (empty)
+// button is never reached. From -1 the first enabled button. from itself
+// when nothing lies that way; -1 when no button is enabled.
+int NextButton(const ButtonRect* rects, int count, int from, int dx, int dy);
 
 struct ButtonScreen {
     static constexpr int kMaxButtons = 5;

@@ -38,6 +38,7 @@ int SystemScreen::ButtonMenu(const ButtonRect* rects, int count) {
     int hover = -1;
     CopyToScreen(*C.Pictures.Images[1], kWhole);
     C.Host.WaitLeftButtonUp();
+    const OfferedButtons offered(Mouse(), rects, count);
     while (!Quitting()) {
         if (Mouse().X != startX || Mouse().Y != startY || Mouse().LeftDown) {
             TrackButtons(rects, count, hover);
@@ -57,6 +58,7 @@ void SystemScreen::TrackButtons(const ButtonRect* rects, int count, int& hover) 
     if (hover >= 0) CopyToScreen(*C.Pictures.Images[1], ToRect(rects[hover]));
     if (hit >= 0) CopyToScreen(*C.Pictures.Images[2], ToRect(rects[hit]));
     hover = hit;
+    Mouse().LitButton = hit;
 }
 
 void SystemScreen::PlayClick() {
@@ -178,6 +180,7 @@ int NameEntryScreen::Run() {
     std::int32_t offsetX = s.OffsetX;
     Mouse().LeftDown = 0;
     int hover = -1;
+    const OfferedButtons offered(Mouse(), kNameEntryButtons.Rects, kNameEntryButtons.Count);
     while (!Quitting()) {
         if (s.OffsetX != offsetX) {
             place();
@@ -279,6 +282,7 @@ int GalleryScreen::Run() {
     bool viewing = false;
     int click = 0, hover = -1, left = -1;
     Mouse().LeftDown = 0;
+    const OfferedButtons offered(Mouse(), rects, kGalleryButtons);
     while (left < 0) {
         if (Quitting()) return kLeaveMenu;
         if (Mouse().X != startX || Mouse().Y != startY) {
@@ -290,6 +294,7 @@ int GalleryScreen::Run() {
                 if (hit >= kGalleryCells) CopyToScreen(lit, ToRect(rects[hit]));
             }
             hover = hit;
+            Mouse().LitButton = hit;
         }
         // Each press acts once.
         if (Mouse().LeftDown && click == 0) click = 1;
@@ -336,6 +341,7 @@ int MusicRoomScreen::Run() {
     Mouse().LeftDown = 0;
     int hover = -1;
     C.Host.WaitLeftButtonUp();
+    const OfferedButtons offered(Mouse(), room.Rects, buttons);
     while (!Quitting()) {
         if (Mouse().X != startX || Mouse().Y != startY || Mouse().LeftDown) {
             TrackButtons(room.Rects, buttons, hover);

@@ -26,6 +26,31 @@ struct PointerState {
     std::int32_t X = 0, Y = 0;      // window coordinates of the last event
     std::uint8_t LeftDown = 0;      // the left button is held
     std::uint8_t QuitRequested = 0; // "ゲームの終了", a closed window, the menu's quit
+    // The buttons of the screen waiting for the pointer, which the keyboard
+    // moves among (picture coordinates; none: null), and the one lit (-1).
+    const ButtonRect* Buttons = nullptr;
+    std::int32_t ButtonCount = 0;
+    std::int32_t LitButton = -1;
+};
+
+// Offers a screen's buttons to the keyboard while it waits for the pointer.
+class OfferedButtons {
+public:
+    OfferedButtons(PointerState& pointer, const ButtonRect* rects, int count) : P(pointer) {
+        P.Buttons = rects;
+        P.ButtonCount = count;
+        P.LitButton = -1;
+    }
+    ~OfferedButtons() {
+        P.Buttons = nullptr;
+        P.ButtonCount = 0;
+        P.LitButton = -1;
+    }
+    OfferedButtons(const OfferedButtons&) = delete;
+    OfferedButtons& operator=(const OfferedButtons&) = delete;
+
+private:
+    PointerState& P;
 };
 
 // What a system screen needs of the window around it.

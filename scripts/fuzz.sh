@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-targets=${*:-picture slot script flags seenlist glyphs bitmap audio names windowconf input}
+targets=${*:-picture slot script flags seenlist glyphs bitmap audio names windowconf input readtext}
 cc=${CC:-clang-14}
 cxx=${CXX:-clang++-14}
 

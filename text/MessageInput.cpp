@@ -174,41 +174,36 @@ void TMessageWindow::PressButton(int x, int y) {
         if (Application) Application->HandleMessage();
     };
     if (ButtonState[1] == 1 && (DisplayState & 1) == 0) {
-        TextPace* pace = Host ? &Host->TypingPace() : nullptr;
-        const std::int32_t delay = pace ? pace->CharDelay : 0;
-        if (pace) pace->CharDelay = 0;
         while (held()) {
-            const int lines = LineCount;
-            if (lines + BacklogScroll < kHistoryLines) {
-                Clear(ClearPanel);
-                BacklogScroll += 1;
-                RedrawHistory(lines);
-                LineCount = lines;
-            }
+            ScrollHistory(true);
             step();
         }
-        if (pace) pace->CharDelay = delay;
         ButtonState[1] = 0;
         DrawButtons(1);
     }
     if (ButtonState[2] == 1) {
-        TextPace* pace = Host ? &Host->TypingPace() : nullptr;
-        const std::int32_t delay = pace ? pace->CharDelay : 0;
-        if (pace) pace->CharDelay = 0;
-        const int lines = LineCount;
         while (held()) {
-            if (BacklogScroll != 0) {
-                Clear(ClearPanel);
-                BacklogScroll -= 1;
-                RedrawHistory(lines);
-            }
+            ScrollHistory(false);
             step();
         }
-        LineCount = lines;
-        if (pace) pace->CharDelay = delay;
         ButtonState[2] = 0;
         DrawButtons(1);
     }
+}
+
+bool TMessageWindow::ScrollHistory(bool back) {
+    const int lines = LineCount;
+    if (back ? (DisplayState & 1) != 0 || lines + BacklogScroll >= kHistoryLines : BacklogScroll == 0) return false;
+    // History lines are redrawn at once, not typed.
+    TextPace* pace = Host ? &Host->TypingPace() : nullptr;
+    const std::int32_t delay = pace ? pace->CharDelay : 0;
+    if (pace) pace->CharDelay = 0;
+    Clear(ClearPanel);
+    BacklogScroll += back ? 1 : -1;
+    RedrawHistory(lines);
+    LineCount = lines;
+    if (pace) pace->CharDelay = delay;
+    return true;
 }
 
 void TMessageWindow::ButtonsUp(TShiftState shift, int x, int y) {

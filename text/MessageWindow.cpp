@@ -176,6 +176,13 @@ void TMessageWindow::DrawGlyph(int index, int style) {
     Glyphs::DrawGlyphCell(ShadePlane, InkPlane, style, CellBackground, GlyphCell);
 }
 
+int TMessageWindow::PageCharacters() const {
+    int n = 0;
+    for (int i = 0; i < LineCount && i < kHistoryLines; ++i)
+        n += static_cast<int>(strnlen(History[kHistoryLines - 1 - i], kLineBytes)) / 2;
+    return n;
+}
+
 void TMessageWindow::PrintLine(const char* text, bool fromHistory) {
     if (!text) text = "";
     if (!fromHistory) {

@@ -142,6 +142,8 @@ public:
     // a page when the last one is full), true for history lines redrawn.
     void PrintLine(const char* text, bool fromHistory);
     void NextLine();  // LineCount + 1, at most 4
+    // Characters on the current page (its lines in the history).
+    int PageCharacters() const;
     // text at local (x, y) in glyph style, into TextLayer and straight onto
     // the window; Target and DisplayState are not looked at, no pause.
     void PrintAt(const char* text, int x, int y, int style);
@@ -170,6 +172,10 @@ public:
     void ButtonsDown(TShiftState shift, int x, int y);
     // Mouse released over ButtonColumn.
     void ButtonsUp(TShiftState shift, int x, int y);
+    // One step of the history, as each step of the back (back = true) or
+    // forward button's loop: one line further back or forward. False when it
+    // is at its end (or scrolling back is off) and nothing changed.
+    bool ScrollHistory(bool back);
     void DrawButtons(int present);
 
     // ---- Wait mark -----------------------------------------------------------------------

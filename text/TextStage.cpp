@@ -1,5 +1,6 @@
 #include "text/TextStage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@ void TextStage::ShowText(const char* line) {
     // A click during skip mode ends it at the next text line.
     if (StopSkipRequest) {
         StopSkipRequest = 0;
+        ReadSkip = false;
         SetSkipMode(0);
         if (SkipEnded) SkipEnded();
     }
@@ -44,9 +46,23 @@ void TextStage::ShowText(const char* line) {
     w.NextLine();
 }
 
+void TextStage::UnreadLine() {
+    if (!ReadSkipping()) return;
+    ReadSkip = false;
+    StopSkipRequest = 0;
+    SetSkipMode(0);
+    if (SkipEnded) SkipEnded();
+}
+
 void TextStage::PreparePageWait(bool clearFirst) {
     if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
     MessageWindow->SetTarget(Picture);
+}
+
+std::uint32_t TextStage::AutoPause() const {
+    const auto base = static_cast<std::int64_t>(std::max<std::int32_t>(0, AutoPauseBaseMs));
+    const auto each = static_cast<std::int64_t>(std::max<std::int32_t>(0, AutoPausePerCharacterMs));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(base + each * MessageWindow->PageCharacters(), 600000));
 }
 
 void TextStage::NextTextLine() { MessageWindow->NextLine(); }
@@ -54,6 +70,7 @@ void TextStage::NextTextLine() { MessageWindow->NextLine(); }
 void TextStage::BeginChoices(bool offered, bool cancellable) {
     TMessageWindow& w = *MessageWindow;
     // A menu always ends skip mode.
+    ReadSkip = false;
     if (Pace.SkipMode) {
         SetSkipMode(0);
         if (SkipEnded) SkipEnded();

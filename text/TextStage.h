@@ -53,6 +53,20 @@ public:
     void HideByUser();
     // A click during skip mode: it ends at the next story line.
     void RequestSkipStop() { StopSkipRequest = 1; }
+    // Skip mode for read text only (Ctrl held): it ends before the first
+    // line not read, as well as wherever skip mode ends.
+    void BeginReadSkip() {
+        ReadSkip = true;
+        StopSkipRequest = 0;
+        SetSkipMode(1);
+    }
+    bool ReadSkipping() const { return ReadSkip && InSkipMode(); }
+    // Skip mode for all text up to the next choice (the pop-up's item).
+    void BeginSkip() {
+        ReadSkip = false;
+        SetSkipMode(1);
+    }
+    void UnreadLine() override;
     // The highlighted item becomes the pick: the page is cleared and the
     // item's number returned (-1: nothing highlighted, nothing changes).
     std::int32_t PickChoice();
@@ -66,6 +80,14 @@ public:
     // pop-up's "表示" / "非表示").
     bool TextOn() const { return TextDisplayOn; }
 
+    // ---- Auto mode: a page wait ends by itself --------------------------------------------
+    // The pause before it does, for the page on screen: the base and so much
+    // for each character on it (the reader's preferences).
+    std::uint32_t AutoPause() const;
+    bool AutoMode = false;
+    std::int32_t AutoPauseBaseMs = 1000;
+    std::int32_t AutoPausePerCharacterMs = 60;
+
     // ---- State -------------------------------------------------------------------------------
     TextPace Pace;
     THeroNames HeroNames{};
@@ -76,6 +98,7 @@ public:
 private:
     std::int32_t SavedWindowState = -1;  // the state to bring back at the next line (-1: none)
     std::uint8_t StopSkipRequest = 0;
+    bool ReadSkip = false;             // the skip mode on is one of read text
     std::uint8_t Blocked = 1;
     bool TextDisplayOn = false;
     bool Cancellable = false;          // the menu on screen has a cancel item

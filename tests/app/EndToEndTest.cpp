@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
@@ -117,21 +118,48 @@ TEST(Program, AMissingGlyphFileAndAnUnwritableFlagsFileAreSaidOnce) {
     EXPECT_NE(r.Err.find("gothic2.dat is short (400 of 2860000 bytes)"), std::string::npos) << r.Err;
 }
 
-TEST(Program, ASecondCopyEndsAtOnceWithOne) {
+TEST(Program, ASecondCopyEndsAtOnceWithOneAndSaysSo) {
     TempDir runtime, game;
     Game(game, {"#END"});
-    // This test holds the lock as a running first copy would.
+    // This test holds the lock as a running first copy would, without its
+    // socket: nobody answers, and the second copy says only that it runs.
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     SingleInstanceLock first;
     ASSERT_TRUE(first.Acquire("KADOR"));
     RunResult r = RunKador({"--headless", "--fast", game.Path()}, runtime.Path());
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Err, "kador: the game is already running\n");
     // The first copy still holds its lock; once released, a start works.
     SingleInstanceLock probe;
     EXPECT_FALSE(probe.Acquire("KADOR"));
     first.Release();
     EXPECT_EQ(RunKador({"--headless", "--fast", game.Path()}, runtime.Path()).ExitCode, 0);
+}
+
+// A second start while the first copy waits for the reader: the first
+// brings its window to the front and answers; the second says so and ends.
+TEST(Program, ASecondStartRaisesTheRunningWindow) {
+    TempDir runtime, game;
+    Game(game, {"#text frame on", kLine, "%", "#END"});
+    // The first copy waits 3 s of real time at its page, then closes.
+    WriteFile(game / "in.txt", "wait 3000\n");
+    // The environment is set before the thread that starts the first copy reads it.
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    RunResult first;
+    std::thread running([&] {
+        first = RunKador({"--headless", "--input", game / "in.txt", game.Path()}, runtime.Path(), 30000);
+    });
+    const std::string socket = SingleInstanceLock::SocketPath("KADOR");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Exists(socket) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Exists(socket));
+    RunResult second = RunKador({"--headless", "--fast", game.Path()}, runtime.Path());
+    running.join();
+    EXPECT_EQ(second.ExitCode, 1);
+    EXPECT_EQ(second.Err, "kador: the game is already running; its window is brought to the front\n");
+    EXPECT_EQ(first.ExitCode, 0) << first.Err;
+    EXPECT_FALSE(Exists(socket)) << "the socket outlived the first copy";
 }
 
 TEST(Program, BadCommandLinesGiveOneLineAndTwo) {
@@ -438,6 +466,38 @@ TEST(Program, UnderXvfbFullScreenTakesTheScreenAndTheNextRunStartsAsLeft) {
 // sound output, whose library would take the signal for itself, is open.
 // The request comes twice in a moment, as timeout(1) and session managers
 // send it (to the process, then to its group): that is still one request.
+// Under a real X server the window carries the program's icon, built into
+// the program (this run is from the build tree, with no icon installed).
+TEST(Program, UnderXvfbTheWindowHasTheProgramsIcon) {
+    const char* xvfbRun = "/usr/bin/xvfb-run";
+    if (::access(xvfbRun, X_OK) != 0 || ::access("/usr/bin/xprop", X_OK) != 0 ||
+        ::access("/usr/bin/xwininfo", X_OK) != 0)
+        GTEST_SKIP() << "xvfb-run, xprop or xwininfo is not installed (scripts/install-deps.sh)";
+    TempDir dir;
+    Game(dir, {"#text frame on", kLine, "%", "#END"});
+    // The program waits 2 s of real time at its page while its window's
+    // icon property is read.
+    WriteFile(dir / "in.txt", "wait 2000\n");
+    WriteFile(dir / "look.sh",
+              "\"$@\" &\n"
+              "for i in $(seq 1 200); do\n"
+              "  id=$(xwininfo -root -children | grep '\"カドール\"' | awk '{print $1}' | head -n 1)\n"
+              "  [ -n \"$id\" ] && xprop -id \"$id\" _NET_WM_ICON | grep -q Icon && break\n"
+              "  sleep 0.05\n"
+              "done\n"
+              "[ -n \"$id\" ] && xprop -id \"$id\" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'\n"
+              "wait\n");
+    const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.Path(), "XDG_CONFIG_HOME=" + (dir / "config"),
+                                          "QT_QPA_PLATFORM=xcb"};
+    RunResult r = testsupport::Run(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", "sh", dir / "look.sh", KadorBin(),
+                                             "--input", dir / "in.txt", dir.Path()},
+                                   env, 30000);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Icon (32 x 32)"), std::string::npos) << r.Out << r.Err;
+    EXPECT_NE(r.Out.find("Icon (64 x 64)"), std::string::npos) << r.Out;
+}
+
 TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
     struct Case {
         const char* Name;

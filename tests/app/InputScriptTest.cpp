@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "platform/Types.h"
 
 TEST(InputScript, ParsesEveryAction) {
     std::vector<InputAction> a;
@@ -44,9 +45,36 @@ TEST(InputScript, CoordinatesAtTheEndsOfTheRangeAreClamped) {
     EXPECT_EQ(a[2].Y, 32767);
 }
 
+// Modified keys, held keys and the wheel.
+TEST(InputScript, ParsesModifiersHeldKeysAndTheWheel) {
+    std::vector<InputAction> a;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("key shift+f10\nkey ctrl+alt+x\nkey menu\nhold ctrl\nrelease Ctrl\nwheel up\n"
+                                 "wheel down 10 20\n",
+                                 a, error))
+        << error;
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(a[0].Key, 121);
+    EXPECT_EQ(a[0].Shift, unsigned{ssShift});
+    EXPECT_EQ(a[1].Key, 88);
+    EXPECT_EQ(a[1].Shift, unsigned{ssCtrl | ssAlt});
+    EXPECT_EQ(a[2].Key, 93);
+    EXPECT_EQ(a[2].Shift, 0u);
+    EXPECT_EQ(a[3].What, InputAction::Kind::Hold);
+    EXPECT_EQ(a[3].Key, 17);
+    EXPECT_EQ(a[4].What, InputAction::Kind::Release);
+    EXPECT_EQ(a[5].What, InputAction::Kind::Wheel);
+    EXPECT_EQ(static_cast<int>(a[5].Shift), 1);
+    EXPECT_EQ(a[5].X, 320);
+    EXPECT_EQ(static_cast<int>(a[6].Shift), -1);
+    EXPECT_EQ(a[6].Y, 20);
+}
+
 TEST(InputScript, RejectsBadLinesNamingTheLine) {
     const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab",
-                         "wait",   "wait -1", "wait 3600001", "wait 5 6", "wait soon"};
+                         "wait",   "wait -1", "wait 3600001", "wait 5 6", "wait soon", "key a+b", "key shift+",
+                         "key", "hold", "release nosuchkey", "wheel", "wheel left", "wheel up 1", "wheel up 1 2 3", "click 5",
+                         "move 1 2x"};
     for (const char* line : bad) {
         std::vector<InputAction> a;
         std::string error;

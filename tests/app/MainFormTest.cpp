@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
 #include "platform/Application.h"
+#include "platform/Keys.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
@@ -88,6 +90,13 @@ TEST_F(FormFixture, StartsWithItsInitialState) {
 }
 
 // The pop-up's marks show the state as it is when the menu opens.
+// The icon is built into the program: 32, 64 and 256 pixels.
+TEST_F(FormFixture, TheWindowHasTheProgramsIcon) {
+    std::vector<int> sizes = Form->IconSizes();
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{32, 64, 256}));
+}
+
 TEST_F(FormFixture, TheTextItemsMarksFollowTheTextDisplay) {
     TMainForm& f = *Form;
     auto marks = [&] {
@@ -330,6 +339,37 @@ TEST(MainFormLifecycle, ALeftClickEndsThePageWaitAndARightClickDoesNot) {
     form.SendMouse(TForm::MouseAction::Release, TMouseButton::mbLeft, 100, 100);
     Application->Run();  // the END after the page ends the program
     EXPECT_EQ(form.ShutdownDone.load(), 1);
+    form.DoDestroy();
+    TThread::FinishAll();
+}
+
+// Shift+F10 and the menu key open the pop-up during a wait for the reader;
+// F10 alone, and the keys the game uses, do not. F5 says on the window what
+// it did.
+TEST(MainFormLifecycle, ShiftF10AndTheMenuKeyOpenThePopupDuringAWait) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "maincon.scs",
+                           testsupport::ScriptText({"#text frame on", kLine, "%", "#END"}));
+    TMainForm form((dir.Path() + "/").c_str());
+    form.DoCreate();
+    form.Show();
+    while (!form.WaitingForReader()) Application->HandleMessage();
+    form.SendKey(VirtualKey::F10);
+    form.SendKey(VirtualKey::Home);
+    form.SendKey(VirtualKey::Home);
+    EXPECT_EQ(form.PopupMenu1.OpenCount(), 0);
+    form.SendKey(VirtualKey::F10, ssShift);
+    EXPECT_EQ(form.PopupMenu1.OpenCount(), 1);
+    EXPECT_TRUE(form.PopupMenu1.IsOpen());
+    form.PopupMenu1.CloseMenu();
+    form.SendKey(VirtualKey::Menu);
+    EXPECT_EQ(form.PopupMenu1.OpenCount(), 2);
+    form.PopupMenu1.CloseMenu();
+    EXPECT_EQ(form.Notice(), "");
+    form.SendKey(VirtualKey::F5);
+    EXPECT_EQ(form.Notice(), "クイックセーブしました");
+    EXPECT_TRUE(testsupport::Exists(dir / "KADORQ.usr"));
+    form.Close();
     form.DoDestroy();
     TThread::FinishAll();
 }

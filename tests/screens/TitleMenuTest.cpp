@@ -137,6 +137,36 @@ TEST(TitleMenu, APointerRestingOnAButtonLightsItOnlyOnceItMoves) {
     EXPECT_TRUE(g.Ran(kNewGameLine));
 }
 
+// The keyboard: the arrows light the nearest button that way that a click
+// could press (the closed extras are passed over), Enter presses the lit one
+// and does nothing while none is lit.
+TEST(TitleMenu, TheArrowsLightTheButtonsAndEnterPressesTheLitOne) {
+    TitleGame g;
+    struct Case {
+        std::vector<std::string> Input;
+        int Top, Bottom;  // the lit button's rows
+    } cases[] = {
+        {{"key down"}, 100, 170},
+        {{"key down", "key down"}, 170, 240},
+        {{"key down", "key down", "key down"}, 310, 380},
+        {{"key down", "key down", "key down", "key down"}, 310, 380},
+        {{"key down", "key down", "key down", "key up"}, 170, 240},
+        {{"key down", "key left"}, 100, 170},
+    };
+    for (const Case& c : cases) {
+        g.Play(c.Input);
+        ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+        EXPECT_EQ(g.Differ(200, c.Top, 450, c.Bottom, kLit), 0) << c.Input.size() << " " << c.Input.back();
+        EXPECT_EQ(g.Differ(0, 0, 640, c.Top, kPlain), 0) << c.Input.size() << " " << c.Input.back();
+        EXPECT_EQ(g.Differ(0, c.Bottom, 640, 480, kPlain), 0) << c.Input.size() << " " << c.Input.back();
+    }
+    g.Play({"key down", "key enter", "key down", "key enter"});
+    EXPECT_TRUE(g.Ran(kNewGameLine)) << g.Trace;
+    g.Play({"key enter", "key enter"});
+    EXPECT_FALSE(g.Ran(kNewGameLine));
+    EXPECT_EQ(g.Differ(0, 0, 640, 480, kPlain), 0);
+}
+
 TEST(TitleMenu, TheExtrasOpenOnlyOnceTheGameWasCompleted) {
     TitleGame g;
     g.Play({"move 300 275", "click 300 275"});
