@@ -75,8 +75,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
             }
             return usedX == first.size() && usedY == second.size();
         };
-        if (verb == "click" || verb == "rclick") {
-            a.What = verb == "click" ? InputAction::Kind::Click : InputAction::Kind::RightClick;
+        if (verb == "click" || verb == "rclick" || verb == "tap") {
+            a.What = verb == "click"  ? InputAction::Kind::Click
+                     : verb == "tap" ? InputAction::Kind::Tap
+                                     : InputAction::Kind::RightClick;
             if (!point(true)) return fail(verb + " takes no position or an X Y pair");
         } else if (verb == "move") {
             a.What = InputAction::Kind::Move;
@@ -175,6 +177,13 @@ void InputPlayer::PerformNext() {
             Form.SendMouse(M::Press, b, x, y);
             break;
         }
+        case InputAction::Kind::Tap:
+            // A quick tap: the press and its release arrive together, as an
+            // X server delivers them in one batch.
+            Form.SendMouse(M::Move, TMouseButton::mbLeft, x, y);
+            Form.SendMouse(M::Press, TMouseButton::mbLeft, x, y);
+            Form.SendMouse(M::Release, TMouseButton::mbLeft, x, y);
+            break;
         case InputAction::Kind::Move:
             Form.SendMouse(M::Move, TMouseButton::mbLeft, x, y);
             break;

@@ -3,6 +3,8 @@
 //   click [X Y]   move to the point, press and release the left button
 //                 (X Y in picture coordinates; alone: the centre, 320 240)
 //   rclick [X Y]  the same with the right button
+//   tap [X Y]     a quick left click: the move, the press and the release
+//                 delivered together, as an X server delivers a short tap
 //   move X Y      move the mouse
 //   key NAME      press a key: enter, space, escape, home, end, up, down,
 //                 left, right, tab, backspace, delete, pageup, pagedown,
@@ -34,7 +36,7 @@
 class TMainForm;
 
 struct InputAction {
-    enum class Kind { Click, RightClick, Move, Key, Hold, Release, Wheel, Menu, Type, Grab, Wait } What = Kind::Click;
+    enum class Kind { Click, RightClick, Tap, Move, Key, Hold, Release, Wheel, Menu, Type, Grab, Wait } What = Kind::Click;
     int X = 320, Y = 240;  // a wait's milliseconds in X
     std::uint16_t Key = 0;  // Windows virtual-key code
     unsigned Shift = 0;     // a key's modifiers (TShiftState); a wheel's notches (+1 up, -1 down)

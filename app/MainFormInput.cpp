@@ -146,7 +146,7 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
     Mouse.Y = Y;
     EndAutoMode();
     if (Text.InSkipMode()) Text.RequestSkipStop();
-    if (button == TMouseButton::mbLeft) Mouse.LeftDown = 1;
+    if (button == TMouseButton::mbLeft) Mouse.LeftDown = Mouse.Pressed = 1;
     // A right press that ends a wait (a cancelled choice) must not open the
     // pop-up over the next one when its release comes.
     if (button == TMouseButton::mbRight) RightPressWait = PopupMenu1.AutoPopup ? WaitSerial : -1;

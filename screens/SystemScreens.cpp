@@ -34,15 +34,16 @@ void SystemScreen::CopyToScreen(TMyGraphic& picture, const TRect& r) {
 
 int SystemScreen::ButtonMenu(const ButtonRect* rects, int count) {
     const std::int32_t startX = Mouse().X, startY = Mouse().Y;
-    Mouse().LeftDown = 0;
+    ForgetPress();
     int hover = -1;
     CopyToScreen(*C.Pictures.Images[1], kWhole);
     C.Host.WaitLeftButtonUp();
     const OfferedButtons offered(Mouse(), rects, count);
     while (!Quitting()) {
-        if (Mouse().X != startX || Mouse().Y != startY || Mouse().LeftDown) {
+        const bool down = TakePress();
+        if (Mouse().X != startX || Mouse().Y != startY || down) {
             TrackButtons(rects, count, hover);
-            if (Mouse().LeftDown && hover >= 0) {
+            if (down && hover >= 0) {
                 PlayClick();
                 return hover;
             }
@@ -178,7 +179,7 @@ int NameEntryScreen::Run() {
 
     const std::int32_t startX = Mouse().X, startY = Mouse().Y;
     std::int32_t offsetX = s.OffsetX;
-    Mouse().LeftDown = 0;
+    ForgetPress();
     int hover = -1;
     const OfferedButtons offered(Mouse(), kNameEntryButtons.Rects, kNameEntryButtons.Count);
     while (!Quitting()) {
@@ -186,7 +187,8 @@ int NameEntryScreen::Run() {
             place();
             offsetX = s.OffsetX;
         }
-        if (Mouse().X != startX || Mouse().Y != startY || Mouse().LeftDown) {
+        const bool down = TakePress();
+        if (Mouse().X != startX || Mouse().Y != startY || down) {
             TrackButtons(kNameEntryButtons.Rects, kNameEntryButtons.Count, hover);
             for (int i = 0; i < kNameBoxCount; ++i) {
                 if (!boxes[i]->Modified) continue;
@@ -195,7 +197,7 @@ int NameEntryScreen::Run() {
                 boxes[i]->SetText(NameBoxTakesKana(i) ? KeepKana(text) : KeepKanji(text));
                 boxes[i]->Modified = false;
             }
-            if (Mouse().LeftDown && hover >= 0) {
+            if (down && hover >= 0) {
                 PlayClick();
                 if (hover == kNameDefaultsButton) {
                     for (int i = 0; i < kNameBoxCount; ++i) boxes[i]->SetText(defaults[i]);
@@ -208,7 +210,7 @@ int NameEntryScreen::Run() {
                         refilled = true;
                     }
                     if (!refilled) break;
-                    Mouse().LeftDown = 0;
+                    ForgetPress();
                 }
             }
         }
@@ -281,7 +283,7 @@ int GalleryScreen::Run() {
     const std::int32_t startX = Mouse().X, startY = Mouse().Y;
     bool viewing = false;
     int click = 0, hover = -1, left = -1;
-    Mouse().LeftDown = 0;
+    ForgetPress();
     const OfferedButtons offered(Mouse(), rects, kGalleryButtons);
     while (left < 0) {
         if (Quitting()) return kLeaveMenu;
@@ -296,8 +298,9 @@ int GalleryScreen::Run() {
             hover = hit;
             Mouse().LitButton = hit;
         }
-        // Each press acts once.
-        if (Mouse().LeftDown && click == 0) click = 1;
+        // Each press acts once (a tap's too).
+        const bool down = TakePress();
+        if (down && click == 0) click = 1;
         else if (!Mouse().LeftDown && click == 2) click = 0;
         if (click == 1) {
             click = 2;
@@ -338,16 +341,17 @@ int MusicRoomScreen::Run() {
     CopyToScreen(*s.Images[1], kWhole);
     const int buttons = room.Tracks + 3;
     const std::int32_t startX = Mouse().X, startY = Mouse().Y;
-    Mouse().LeftDown = 0;
+    ForgetPress();
     int hover = -1;
     C.Host.WaitLeftButtonUp();
     const OfferedButtons offered(Mouse(), room.Rects, buttons);
     while (!Quitting()) {
-        if (Mouse().X != startX || Mouse().Y != startY || Mouse().LeftDown) {
+        const bool down = TakePress();
+        if (Mouse().X != startX || Mouse().Y != startY || down) {
             TrackButtons(room.Rects, buttons, hover);
-            if (Mouse().LeftDown && hover >= 0) {
+            if (down && hover >= 0) {
                 PlayClick();
-                Mouse().LeftDown = 0;
+                ForgetPress();
                 if (hover < room.Tracks) {
                     const int row = room.FirstRow + hover;
                     const std::string name = row >= 0 && row < kMusicTableRows ? C.Audio.Table[row].Name : "";
@@ -440,13 +444,17 @@ void SystemScenes::PlayStaffRoll() {
     // The roll never blocks for events, so scripted input is offered its
     // next action as it goes, as at a wait for the pointer.
     host.ProcessMessages = [this] { C.Host.ProcessPendingEvents(); };
+    // A click stops the part shown (a tap once: its press is taken).
     host.StopRequested = [this] {
-        return C.Host.Pointer().LeftDown || C.Host.Pointer().QuitRequested || !Application ||
-               Application->Terminated();
+        PointerState& p = C.Host.Pointer();
+        const bool tapped = p.Pressed != 0;
+        p.Pressed = 0;
+        return p.LeftDown || tapped || p.QuitRequested || !Application || Application->Terminated();
     };
     host.GameCleared = Session.GameCleared();
     host.Backgrounds = StaffRollBackgrounds(C.GameFolder);
     // The roll is shown even before the story's first clear of the screen.
+    C.Host.Pointer().Pressed = 0;  // a click of the story's is not one of the roll's
     const std::uint8_t wasActive = C.Pictures.SystemScreenActive;
     C.Pictures.SystemScreenActive = 1;
     ::PlayStaffRoll(C.Pictures, host);

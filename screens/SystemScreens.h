@@ -25,6 +25,9 @@ struct TRect;
 struct PointerState {
     std::int32_t X = 0, Y = 0;      // window coordinates of the last event
     std::uint8_t LeftDown = 0;      // the left button is held
+    // A left press came since a screen last looked: a quick tap, whose press
+    // and release arrive together, still counts as a click.
+    std::uint8_t Pressed = 0;
     std::uint8_t QuitRequested = 0; // "ゲームの終了", a closed window, the menu's quit
     // The buttons of the screen waiting for the pointer, which the keyboard
     // moves among (picture coordinates; none: null), and the one lit (-1).
@@ -99,6 +102,17 @@ class SystemScreen {
 protected:
     explicit SystemScreen(ScreenContext& context) : C(context) {}
     PointerState& Mouse() { return C.Host.Pointer(); }
+    // The left button is down now, or was pressed since the last look (a tap).
+    bool TakePress() {
+        const bool down = Mouse().LeftDown != 0 || Mouse().Pressed != 0;
+        Mouse().Pressed = 0;
+        return down;
+    }
+    // The button counts as up, and an earlier press as taken.
+    void ForgetPress() {
+        Mouse().LeftDown = 0;
+        Mouse().Pressed = 0;
+    }
     bool Quitting() { return C.Host.Pointer().QuitRequested != 0; }
     // r of picture onto the screen picture, and shown.
     void CopyToScreen(TMyGraphic& picture, const TRect& r);

@@ -104,6 +104,27 @@ TEST(TitleMenu, GameStartThenNewGameGoesOnWithTheScript) {
     EXPECT_FALSE(g.Ran(kScenesLine));
 }
 
+// A quick tap, whose press and release arrive together, is a click on the
+// system screens as it is in the story: on the title, the game start and the
+// name entry.
+TEST(TitleMenu, AQuickTapIsAClickOnTheSystemScreens) {
+    struct Case {
+        std::vector<std::string> Input;
+        std::size_t Line;  // the story line it leads to
+    };
+    const Case cases[] = {
+        {{"tap 300 130", "tap 300 150"}, kNewGameLine},
+        // The name entry, its confirm, then a new game.
+        {{"tap 300 200", "tap 300 360", "tap 300 130", "tap 300 150"}, kNewGameLine},
+    };
+    for (const Case& c : cases) {
+        TitleGame g;
+        g.Play(c.Input);
+        ASSERT_EQ(g.Result.ExitCode, 0) << g.Result.Err;
+        EXPECT_TRUE(g.Ran(c.Line)) << c.Input.size() << " taps: " << g.Trace;
+    }
+}
+
 // The button under the pointer is lit with its own rectangle of the lit
 // picture; leaving it puts back exactly that rectangle.
 TEST(TitleMenu, OnlyTheButtonUnderThePointerIsLit) {
