@@ -6,6 +6,8 @@
 //   StatementLoop/<form> the same script run from its first line to its end
 //   AssignmentLoop/<form> four assignments and a one-line "if ... goto" in a
 //                        loop of 200,000 rounds (1,000,000 statements)
+//   JumpToLabel/<which>  a loop of 200,000 rounds calling a subroutine whose
+//                        label is the second (0) or the 499th (1) of 500
 //
 // The interpreter runs on the benchmark's thread without its own thread
 // (hand-overs would run at once; these scripts make none).
@@ -174,10 +176,33 @@ void BM_AssignmentLoop(benchmark::State& state) {
         benchmark::Counter(5.0 * kRounds + 5.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_JumpToLabel(benchmark::State& state) {
+    constexpr int kRounds = 200000, kSubroutines = 498;
+    const std::string target = "l" + std::to_string(state.range(0) ? kSubroutines - 1 : 0);
+    std::vector<std::string> lines = {
+        "#int i", "#i = 0", "#:loop", "#i = i + 1", "#if i < " + std::to_string(kRounds) + " gosub " + target,
+        "#if i < " + std::to_string(kRounds) + " goto loop", "#goto end",
+    };
+    for (int k = 0; k < kSubroutines; ++k) {
+        lines.push_back("#:l" + std::to_string(k));
+        lines.push_back("#return");
+    }
+    lines.push_back("#:end");
+    auto s = Open(lines, 0, "jump.scs");
+    if (!s->PrepareScript() || s->LabelCount != 500) state.SkipWithError("pre-scan failed");
+    for (auto _ : state) {
+        std::fseek(s->ScriptFile, s->FirstStatementPos(), SEEK_SET);
+        s->RunStatementLoop();
+    }
+    if (s->GetVariable("i") != kRounds) state.SkipWithError("the loop did not run to its end");
+    state.counters["jumps/s"] = benchmark::Counter(2.0 * kRounds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PreScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToLabel)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarksWithWindow(argc, argv, form, folder); }
