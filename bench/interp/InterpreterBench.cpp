@@ -6,8 +6,9 @@
 //   StatementLoop/<form> the same script run from its first line to its end
 //   AssignmentLoop/<form> four assignments and a one-line "if ... goto" in a
 //                        loop of 200,000 rounds (1,000,000 statements)
-//   JumpToLabel/<which>  a loop of 200,000 rounds calling a subroutine whose
-//                        label is the second (0) or the 499th (1) of 500
+//   JumpToLabel/<which>  a loop of 200,000 rounds that calls a subroutine and
+//                        jumps back: its two labels are the first two of 500
+//                        (0) or the 498th and 499th (1), the lines the same
 //
 // The interpreter runs on the benchmark's thread without its own thread
 // (hand-overs would run at once; these scripts make none).
@@ -177,16 +178,20 @@ void BM_AssignmentLoop(benchmark::State& state) {
 }
 
 void BM_JumpToLabel(benchmark::State& state) {
-    constexpr int kRounds = 200000, kSubroutines = 498;
-    const std::string target = "l" + std::to_string(state.range(0) ? kSubroutines - 1 : 0);
-    std::vector<std::string> lines = {
-        "#int i", "#i = 0", "#:loop", "#i = i + 1", "#if i < " + std::to_string(kRounds) + " gosub " + target,
-        "#if i < " + std::to_string(kRounds) + " goto loop", "#goto end",
-    };
-    for (int k = 0; k < kSubroutines; ++k) {
-        lines.push_back("#:l" + std::to_string(k));
-        lines.push_back("#return");
+    constexpr int kRounds = 200000, kOthers = 497;
+    const std::string rounds = std::to_string(kRounds);
+    // The loop and its subroutine are the same lines in both scripts; 497
+    // other labels stand after them (0) or before them (1) in the file.
+    std::vector<std::string> others;
+    for (int k = 0; k < kOthers; ++k) {
+        others.push_back("#:other" + std::to_string(k));
+        others.push_back("#return");
     }
+    std::vector<std::string> lines = {"#int i", "#i = 0", "#goto loop"};
+    if (state.range(0)) lines.insert(lines.end(), others.begin(), others.end());
+    lines.insert(lines.end(), {"#:loop", "#i = i + 1", "#if i < " + rounds + " gosub sub",
+                               "#if i < " + rounds + " goto loop", "#goto end", "#:sub", "#return"});
+    if (!state.range(0)) lines.insert(lines.end(), others.begin(), others.end());
     lines.push_back("#:end");
     auto s = Open(lines, 0, "jump.scs");
     if (!s->PrepareScript() || s->LabelCount != 500) state.SkipWithError("pre-scan failed");
