@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -163,6 +164,17 @@ void TApplication::HandleMessage() {
 void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool platform_internal::ServeEventsFor(int ms) {
+    if (!Application || !QCoreApplication::instance() || !IsGuiThread()) return false;
+    // The timer only ends the wait; an event before it ends it sooner.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    return true;
 }
 
 namespace {

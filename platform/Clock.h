@@ -14,6 +14,13 @@ std::uint32_t GetTickCount();
 // Once the program is ending (EndSleeps) a sleep returns at once.
 void Sleep(std::uint32_t ms);
 
+// Sleeps as Sleep does, but on the GUI thread its event loop runs meanwhile:
+// repaints, the window's timers, calls posted from other threads and end
+// signals are handled, while the user's input waits for the next return to
+// the loop. It returns early once sleeps have ended or the application is
+// terminated. Elsewhere (and under the virtual clock) it is Sleep.
+void SleepServingEvents(std::uint32_t ms);
+
 // The program is ending (a thread was asked to end): sleeps in progress
 // wake and later ones return at once, so no pause or fade outlives a closed
 // window. For the life of the process.

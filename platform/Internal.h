@@ -23,6 +23,10 @@ void WakeGui();
 // Waits (GUI thread) until a hand-over is queued or NotifyStateChanged is
 // called, or ms milliseconds pass; serves queued hand-overs.
 void WaitForGuiWork(int ms);
+// Handles the GUI thread's events but the user's input (kept for later) for
+// up to ms milliseconds, returning once a batch was handled; false when
+// there is no event loop (the caller then sleeps plainly).
+bool ServeEventsFor(int ms);
 // Something other threads wait on changed (a thread suspended or ended).
 void NotifyStateChanged();
 // Paints the window's pending changes now, when called on the GUI thread.
