@@ -387,7 +387,25 @@ protected:
         if (P->Window.Width() <= 0 || P->Window.Height() <= 0) return;
         const QRegion inside = region.intersected(t);
         if (t.size() == QSize(P->Window.Width(), P->Window.Height())) {
-            // Same size: each area is a plain copy of the same pixels.
+            // Same size: each area is the canvas's pixels as words. Straight
+            // into the window's pixels when the painter allows it: one pass
+            // over the area instead of a conversion into View and a copy
+            // from there. View keeps its stale areas for other painters.
+            QPoint at;
+            if (QImage* device = DirectImage(painter, at)) {
+                auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
+                const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
+                for (const QRect& r : inside) {
+                    const QRect d = r.translated(at).intersected(device->rect());
+                    const QRect c = d.translated(-at - t.topLeft());
+                    for (int y = 0; y < d.height(); ++y)
+                        CanvasToView(P->Window.ScanLine(c.top() + y) + 3 * c.left(),
+                                     bits + static_cast<std::size_t>(d.top() + y) * stride +
+                                         static_cast<std::size_t>(d.left()),
+                                     d.width());
+                }
+                return;
+            }
             P->RefreshView();
             for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->View, r.translated(-t.topLeft()));
             return;

@@ -1,9 +1,19 @@
 // The pixel work of one step of each transition type on 640 x 480 pictures,
 // one full-screen copy to the window, and whole frames: the copy and the
-// window's paint, at scales 1 and 2 and full screen.
+// window's paint, at scales 1 and 2 and full screen. The steps of a
+// cross-fade and a mask wipe also run as the program runs them: the pixel
+// step into the screen picture, Present and the paint, then the real pause
+// between steps (41 ms), after which the caches are cold.
+//
+// The window is on Qt's offscreen platform unless QT_QPA_PLATFORM says xcb:
+// then it is a real X window (xvfb-run -s "-screen 0 1920x1080x24").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "bench/support/BenchWindow.h"
@@ -166,6 +176,41 @@ void BM_SwitchFullScreenAndBack(benchmark::State& state) {
     }
     form->SetSmoothScaling(false);
 }
+// Steps of a cross-fade (0) or a mask wipe (1) at scale 1, 2 or full screen
+// (0), each followed by the real pause between steps. The CPU time of every
+// thread is counted over steps and pauses alike (what the display's side
+// does after a paint falls into the pause); the percentiles are of the
+// step's own CPU time, the pause left out.
+void PacedStep(benchmark::State& state) {
+    Pictures& p = P();
+    TMyGraphic& screen = form->Screen->ScreenImage();
+    UseWindow(*form, state, static_cast<int>(state.range(1)));
+    const bool mask = state.range(0) != 0;
+    std::vector<double> steps;
+    int k = 1;
+    const double start = ProcessCpuSeconds();
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        const int w = (255 * k + 12) / 24;
+        if (mask) ScreenSteps::MaskBlend(screen, p.A, p.B, p.Mask, w);
+        else ScreenSteps::Blend(screen, p.A, p.B, w);
+        form->Screen->Present(screen, TRect{0, 0, 640, 480});
+        form->FlushPaint();
+        steps.push_back((ProcessCpuSeconds() - before) * 1e6);
+        k = k % 23 + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(41));
+    }
+    state.counters["all_threads_cpu_us"] =
+        benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
+    std::sort(steps.begin(), steps.end());
+    auto at = [&](std::size_t pct) { return steps.empty() ? 0.0 : steps[std::min(steps.size() - 1, steps.size() * pct / 100)]; };
+    state.counters["step_cpu_p10_us"] = at(10);
+    state.counters["step_cpu_p50_us"] = at(50);
+    state.counters["step_cpu_p90_us"] = at(90);
+    UseNormalWindow(*form);
+}
+void BM_PacedStep(benchmark::State& state) { PacedStep(state); }
+
 // One 20 x 20 glyph cell of the message window.
 void BM_FrameGlyphCell(benchmark::State& state) { Frame(state, TRect{18, 406, 38, 426}); }
 
@@ -182,6 +227,11 @@ BENCHMARK(BM_PresentFullScreen);
 BENCHMARK(BM_FrameFullPicture)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGlyphCell)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0);
 BENCHMARK(BM_FrameHalfScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PacedStep)
+    ->ArgNames({"mask", "scale"})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}})
+    ->Iterations(96)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchFullScreenAndBack)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
