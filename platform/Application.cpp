@@ -6,13 +6,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -167,13 +168,13 @@ void TApplication::ProcessMessages() {
 }
 
 bool platform_internal::ServeEventsFor(int ms) {
-    if (!Application || !QCoreApplication::instance() || !IsGuiThread()) return false;
-    // The timer only ends the wait; an event before it ends it sooner.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (!Application || !QCoreApplication::instance() || !IsGuiThread() || wakeFd < 0) return false;
+    // The loop's wake-up file is written for a hand-over or post from another
+    // thread, an end signal and the end of sleeps: the loop then runs once.
+    pollfd wake{wakeFd, POLLIN, 0};
+    const int r = ::poll(&wake, 1, ms);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 || (r < 0 && errno == EINTR)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return true;
 }
 

@@ -14,11 +14,11 @@ std::uint32_t GetTickCount();
 // Once the program is ending (EndSleeps) a sleep returns at once.
 void Sleep(std::uint32_t ms);
 
-// Sleeps as Sleep does, but on the GUI thread its event loop runs meanwhile:
-// repaints, the window's timers, calls posted from other threads and end
-// signals are handled, while the user's input waits for the next return to
-// the loop. It returns early once sleeps have ended or the application is
-// terminated. Elsewhere (and under the virtual clock) it is Sleep.
+// Sleeps as Sleep does, but on the GUI thread the event loop runs whenever
+// it is woken meanwhile (another thread's hand-over or post, an end signal),
+// with the user's input kept for the next return to the loop. It returns
+// early once sleeps have ended or the application is terminated. Elsewhere
+// (and under the virtual clock) it is Sleep.
 void SleepServingEvents(std::uint32_t ms);
 
 // The program is ending (a thread was asked to end): sleeps in progress

@@ -23,9 +23,10 @@ void WakeGui();
 // Waits (GUI thread) until a hand-over is queued or NotifyStateChanged is
 // called, or ms milliseconds pass; serves queued hand-overs.
 void WaitForGuiWork(int ms);
-// Handles the GUI thread's events but the user's input (kept for later) for
-// up to ms milliseconds, returning once a batch was handled; false when
-// there is no event loop (the caller then sleeps plainly).
+// Waits up to ms milliseconds for a wake-up of the GUI loop (another
+// thread's hand-over or post, an end signal, Clock::EndSleeps) and then
+// handles its pending events but the user's input, which is kept for later;
+// false when there is no event loop to serve (the caller sleeps plainly).
 bool ServeEventsFor(int ms);
 // Something other threads wait on changed (a thread suspended or ended).
 void NotifyStateChanged();
