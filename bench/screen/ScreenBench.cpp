@@ -11,8 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/MainForm.h"
@@ -33,15 +34,16 @@ void FillPattern(TBitmap& b) {
 }
 
 struct Pictures {
-    TMyGraphic A, B, D, Mask;
+    TMyGraphic A, B, D, Mask, Wipe;  // Wipe: a mask dark at the top, light at the bottom
     std::uint8_t Noise[4255];
     Pictures() {
-        for (TMyGraphic* p : {&A, &B, &D, &Mask}) p->SetSize(640, 480);
+        for (TMyGraphic* p : {&A, &B, &D, &Mask, &Wipe}) p->SetSize(640, 480);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640 * 3; ++x) {
                 A.ScanLine(y)[x] = static_cast<std::uint8_t>(x + y);
                 B.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 3 - y);
                 Mask.ScanLine(y)[x] = static_cast<std::uint8_t>(x / 8 + y / 2);
+                Wipe.ScanLine(y)[x] = static_cast<std::uint8_t>(y * 255 / 479);
             }
         std::uint32_t state = 1;
         for (auto& n : Noise) n = static_cast<std::uint8_t>(ScreenSteps::NextRand(state));
@@ -176,37 +178,48 @@ void BM_SwitchFullScreenAndBack(benchmark::State& state) {
     }
     form->SetSmoothScaling(false);
 }
-// Steps of a cross-fade (0) or a mask wipe (1) at scale 1, 2 or full screen
-// (0), each followed by the real pause between steps. The CPU time of every
-// thread is counted over steps and pauses alike (what the display's side
-// does after a paint falls into the pause); the percentiles are of the
-// step's own CPU time, the pause left out.
+// Steps of a cross-fade (0), a mask wipe over the patterned mask (1) or a
+// mask wipe from the top down (2) at scale 1, 2 or full screen (0): the
+// transitions' own code on the real clock, so that each step is followed by
+// the real pause (41 ms). The CPU time of every thread during the
+// transition, over its 23 steps (its start and end included); the range is
+// over the transitions run.
 void PacedStep(benchmark::State& state) {
     Pictures& p = P();
-    TMyGraphic& screen = form->Screen->ScreenImage();
+    ::Screen& s = *form->Screen;
     UseWindow(*form, state, static_cast<int>(state.range(1)));
-    const bool mask = state.range(0) != 0;
+    const int kind = static_cast<int>(state.range(0));
+    if (kind > 0) std::memcpy(s.MaskImage().Bits(), (kind == 1 ? p.Mask : p.Wipe).Bits(), p.Mask.BitsSize());
+    TMyGraphic& screen = s.ScreenImage();
+    TMyGraphic& source = *s.Pages[4];
     std::vector<double> steps;
-    int k = 1;
-    const double start = ProcessCpuSeconds();
+    Clock::UseVirtual(false);
     for (auto _ : state) {
-        const double before = ProcessCpuSeconds();
-        const int w = (255 * k + 12) / 24;
-        if (mask) ScreenSteps::MaskBlend(screen, p.A, p.B, p.Mask, w);
-        else ScreenSteps::Blend(screen, p.A, p.B, w);
-        form->Screen->Present(screen, TRect{0, 0, 640, 480});
+        state.PauseTiming();
+        // The window shows A; page 4 holds B under another layer name.
+        std::memcpy(screen.Bits(), p.A.Bits(), p.A.BitsSize());
+        std::memcpy(source.Bits(), p.B.Bits(), p.B.BitsSize());
+        for (TMyGraphic* g : {&screen, &source}) {
+            g->ClearLayers();
+            g->LayerUsed[0] = 1;
+            std::snprintf(g->LayerName[0], sizeof g->LayerName[0], "%s", g == &screen ? "a" : "b");
+            g->NeedsRebuild = false;
+        }
+        s.RepaintWindow();
         form->FlushPaint();
-        steps.push_back((ProcessCpuSeconds() - before) * 1e6);
-        k = k % 23 + 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(41));
+        state.ResumeTiming();
+        const double before = ProcessCpuSeconds();
+        if (kind == 0) s.CrossFade(0, 4, 0);
+        else s.MaskWipe(0, 4, 0);
+        steps.push_back((ProcessCpuSeconds() - before) * 1e6 / 23);
     }
-    state.counters["all_threads_cpu_us"] =
-        benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
+    Clock::UseVirtual(true);
     std::sort(steps.begin(), steps.end());
-    auto at = [&](std::size_t pct) { return steps.empty() ? 0.0 : steps[std::min(steps.size() - 1, steps.size() * pct / 100)]; };
-    state.counters["step_cpu_p10_us"] = at(10);
-    state.counters["step_cpu_p50_us"] = at(50);
-    state.counters["step_cpu_p90_us"] = at(90);
+    if (!steps.empty()) {
+        state.counters["step_cpu_min_us"] = steps.front();
+        state.counters["step_cpu_median_us"] = steps[steps.size() / 2];
+        state.counters["step_cpu_max_us"] = steps.back();
+    }
     UseNormalWindow(*form);
 }
 void BM_PacedStep(benchmark::State& state) { PacedStep(state); }
@@ -228,9 +241,9 @@ BENCHMARK(BM_FrameFullPicture)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0)->Unit(b
 BENCHMARK(BM_FrameGlyphCell)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0);
 BENCHMARK(BM_FrameHalfScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PacedStep)
-    ->ArgNames({"mask", "scale"})
-    ->ArgsProduct({{0, 1}, {1, 2, 0}})
-    ->Iterations(96)
+    ->ArgNames({"kind", "scale"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 0}})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchFullScreenAndBack)->Unit(benchmark::kMillisecond);
 
