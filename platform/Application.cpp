@@ -63,6 +63,10 @@ void OnSignal(int sig) {
     }
 }
 
+// The application's dispatcher (below), for the sleeps that serve its wake-ups.
+class Dispatcher;
+Dispatcher* servingDispatcher = nullptr;
+
 // Wakes the GUI loop from other threads without touching a Qt object there:
 // they write an eventfd, a notifier on the GUI thread reads it and serves the
 // hand-over queue (whose own mutex orders the data).
@@ -70,26 +74,31 @@ class Dispatcher : public QObject {
 public:
     Dispatcher() : Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), Notifier(Fd, QSocketNotifier::Read) {
         wakeFd = Fd;
-        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] {
-            std::uint64_t n;
-            while (::read(Fd, &n, sizeof n) > 0) {
-            }
-            platform_internal::ServeGuiQueue();
-            TThread::ReapFinished();
-            if (endSignal && Application) {
-                endSignal = 0;
-                if (Application->OnEndSignal) Application->OnEndSignal();
-                else Application->Terminate();
-            }
-        });
+        servingDispatcher = this;
+        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] { Serve(); });
     }
     ~Dispatcher() override {
         wakeFd = -1;
+        servingDispatcher = nullptr;
         ::close(Fd);
     }
     void Wake() {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t r = ::write(Fd, &one, sizeof one);
+    }
+    // What a wake-up asks for: the hand-overs and posts queued, finished
+    // threads, an end signal.
+    void Serve() {
+        std::uint64_t n;
+        while (::read(Fd, &n, sizeof n) > 0) {
+        }
+        platform_internal::ServeGuiQueue();
+        TThread::ReapFinished();
+        if (endSignal && Application) {
+            endSignal = 0;
+            if (Application->OnEndSignal) Application->OnEndSignal();
+            else Application->Terminate();
+        }
     }
 
 private:
@@ -168,13 +177,11 @@ void TApplication::ProcessMessages() {
 }
 
 bool platform_internal::ServeEventsFor(int ms) {
-    if (!Application || !QCoreApplication::instance() || !IsGuiThread() || wakeFd < 0) return false;
-    // The loop's wake-up file is written for a hand-over or post from another
-    // thread, an end signal and the end of sleeps: the loop then runs once.
+    if (!servingDispatcher || !IsGuiThread() || wakeFd < 0) return false;
     pollfd wake{wakeFd, POLLIN, 0};
     const int r = ::poll(&wake, 1, ms);
     if (r < 0 && errno != EINTR) return false;
-    if (r > 0 || (r < 0 && errno == EINTR)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (r > 0) servingDispatcher->Serve();
     return true;
 }
 

@@ -24,9 +24,10 @@ void WakeGui();
 // called, or ms milliseconds pass; serves queued hand-overs.
 void WaitForGuiWork(int ms);
 // Waits up to ms milliseconds for a wake-up of the GUI loop (another
-// thread's hand-over or post, an end signal, Clock::EndSleeps) and then
-// handles its pending events but the user's input, which is kept for later;
-// false when there is no event loop to serve (the caller sleeps plainly).
+// thread's hand-over or post, an end signal, Clock::EndSleeps) and serves
+// it as the loop does; the toolkit's own events (input, timers, repaints)
+// wait for the loop. False when there is no loop to serve (the caller then
+// sleeps plainly).
 bool ServeEventsFor(int ms);
 // Something other threads wait on changed (a thread suspended or ended).
 void NotifyStateChanged();
