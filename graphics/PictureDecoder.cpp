@@ -24,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "platform/VectorClones.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ unsigned TMyGraphic::ReadBits(int n) {
 // of a sample written earlier in the same block sees the new value.
 
 template <int Step>
+KADOR_CLONES_BITS
 void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t origin, int width,
                              int height, int storedWidth, int storedHeight) {
     const std::ptrdiff_t rs = RowStride;
