@@ -49,7 +49,8 @@ void SleepServingEvents(std::uint32_t ms) {
         if (Application && Application->Terminated()) return;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
-        if (!platform_internal::ServeEventsFor(static_cast<int>(left.count()))) return Sleep(static_cast<std::uint32_t>(left.count()));
+        const auto wait = static_cast<int>(left.count());
+        if (!platform_internal::ServeEventsFor(wait)) return Sleep(static_cast<std::uint32_t>(wait));
     }
 }
 
