@@ -24,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "platform/VectorClones.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ unsigned TMyGraphic::ReadBits(int n) {
 // of a sample written earlier in the same block sees the new value.
 
 template <int Step>
+KADOR_CLONES_BITS
 void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t origin, int width,
                              int height, int storedWidth, int storedHeight) {
     const std::ptrdiff_t rs = RowStride;
@@ -210,11 +212,27 @@ void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t
             // Sums are kept in full-width registers; only their low byte counts.
             unsigned l0 = p[-2 * Step], l1 = p[-Step], l2 = p[rs - 2 * Step], l3 = p[rs - Step];
             const bool unchecked = b.Pos + static_cast<std::size_t>(fastCols) * kMaxBlockBytes + 16 <= b.Size;
-            for (; j < fastCols; ++j, p += 2 * Step) {
+            while (j < fastCols) {
                 if (unchecked) b.RefillUnchecked();
                 else if (b.Count < kMaxBlockBits) b.Refill();
                 const std::uint64_t bits = b.Buffer;
                 const unsigned mode = bits & 7;
+                if (mode == 0) {
+                    // Blocks of mode 0 (three zero bits each) repeat their
+                    // left samples: a run of them is plain stores.
+                    const int zeros = std::countr_zero(bits | (std::uint64_t{1} << b.Count));
+                    const int run = std::min(zeros / 3, fastCols - j);
+                    for (int r = 0; r < run; ++r, p += 2 * Step) {
+                        p[0] = static_cast<std::uint8_t>(l0);
+                        p[Step] = static_cast<std::uint8_t>(l1);
+                        p[rs] = static_cast<std::uint8_t>(l2);
+                        p[rs + Step] = static_cast<std::uint8_t>(l3);
+                    }
+                    j += run;
+                    b.Buffer = bits >> (3 * run);
+                    b.Count -= 3 * run;
+                    continue;
+                }
                 const unsigned n = mode + (mode > 4);  // ModeBits
                 const unsigned total = 3 + 4 * n;
                 b.Buffer = bits >> total;
@@ -231,6 +249,8 @@ void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t
                 p[Step] = static_cast<std::uint8_t>(l1);
                 p[rs] = static_cast<std::uint8_t>(l2);
                 p[rs + Step] = static_cast<std::uint8_t>(l3);
+                ++j;
+                p += 2 * Step;
             }
         }
         for (; j < blockCols; ++j) {

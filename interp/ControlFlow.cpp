@@ -110,12 +110,8 @@ void Scenario::Gosub(const char* label) {
     CaseSkip[CaseLevel] = 0;
     CaseOpen[CaseLevel] = 1;
     CurrentMenuIndex = -1;
-    for (int i = 0; i < LabelCount; ++i) {
-        if (strcasecmp(Labels[i].Name, label) == 0) {
-            std::fseek(ScriptFile, Labels[i].Position, SEEK_SET);
-            return;
-        }
-    }
+    const int i = FindLabel(label);
+    if (i >= 0) std::fseek(ScriptFile, Labels[i].Position, SEEK_SET);
 }
 
 void Scenario::Return() {

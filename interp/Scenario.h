@@ -13,15 +13,13 @@
 
 #include "interp/ChoiceMenu.h"
 #include "interp/Host.h"
+#include "interp/LabelIndex.h"
 #include "interp/Reader.h"
 #include "interp/ReaderWait.h"
 #include "interp/ScriptLines.h"
 #include "interp/SystemFlags.h"
 #include "platform/Files.h"
 #include "platform/Thread.h"
-
-// Capacity of a variable, label or menu name: 39 characters and the NUL.
-constexpr int kNameCapacity = 40;
 
 // The sound effects of "music effect", by number: files of the music folder.
 constexpr int kEffectCount = 12;
@@ -30,11 +28,6 @@ extern const char* const kEffectFiles[kEffectCount];
 struct ScriptVariable {
     char Name[kNameCapacity];
     std::int32_t Value;
-};
-
-struct ScriptLabel {
-    char Name[kNameCapacity];
-    std::int32_t Position;  // script position just after the label's line
 };
 
 class Scenario;
@@ -153,6 +146,9 @@ public:
     std::int32_t VariableCount = 0;
     ScriptLabel Labels[kLabelCapacity] = {};
     std::int32_t LabelCount = 0;
+    // Labels[0 .. LabelCount - 1] by name; brought up to date at a jump
+    // when the labels were changed from outside the pre-scan.
+    LabelIndex LabelTable;
     ChoiceMenu Menus[kMenuCapacity] = {};
     std::int32_t IfStack[kIfCapacity] = {1};
     std::int32_t IfDepth = 0;
@@ -233,6 +229,8 @@ public:
     // The row of a command code (the assignment row for none).
     static const CommandRow& CommandOf(int code);
     void GotoLabel(const char* name);
+    // The number of the first label named name (letter case aside), or -1.
+    int FindLabel(const char* name);
     // Labels, declarations and menus of the whole file; false at an end marker.
     bool PreScan();
     void RunStatementLoop();

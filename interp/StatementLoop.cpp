@@ -2,6 +2,7 @@
 // and the statement loop that runs it.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "interp/ReadText.h"
@@ -68,6 +69,7 @@ bool Scenario::PrepareScript() {
 
 bool Scenario::PreScan() {
     ScanItem = 0;
+    LabelTable.Rebuild(Labels, LabelCount);
     std::fseek(ScriptFile, FirstStatementPos(), SEEK_SET);
     for (;;) {
         // A window closed during a long pre-scan ends it; the loop then ends too.
@@ -95,6 +97,7 @@ void Scenario::PreScanStatement() {
         std::memset(label.Name, 0, sizeof label.Name);
         std::strcpy(label.Name, first + 1);
         label.Position = position;
+        if (LabelTable.Covered() == LabelCount - 1) LabelTable.Add(Labels, LabelCount - 1);
     } else if (strcasecmp(first, "int") == 0) {
         DeclareVariable(Tokens[1], 0);
     } else if (strcasecmp(first, "menu") == 0) {
@@ -204,17 +207,21 @@ const CommandRow& Scenario::Classify() {
     return FindCommand(Tokens, TokenCount);
 }
 
+int Scenario::FindLabel(const char* name) {
+    const int count = std::clamp(LabelCount, 0, kLabelCapacity);
+    if (LabelTable.Covered() != count) LabelTable.Rebuild(Labels, count);
+    return LabelTable.Find(Labels, name);
+}
+
 void Scenario::GotoLabel(const char* name) {
-    for (int i = 0; i < LabelCount; ++i) {
-        if (strcasecmp(Labels[i].Name, name) != 0) continue;
-        if (OpenIfCount > 0) {
-            OpenIfCount = 0;
-            IfDepth = 0;
-            IfStack[0] = 1;
-        }
-        std::fseek(ScriptFile, Labels[i].Position, SEEK_SET);
-        return;
+    const int i = FindLabel(name);
+    if (i < 0) return;
+    if (OpenIfCount > 0) {
+        OpenIfCount = 0;
+        IfDepth = 0;
+        IfStack[0] = 1;
     }
+    std::fseek(ScriptFile, Labels[i].Position, SEEK_SET);
 }
 
 void Scenario::RunStatementLoop() {

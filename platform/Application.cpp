@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -65,6 +67,10 @@ void OnSignal(int sig) {
     }
 }
 
+// The application's dispatcher (below), for the sleeps that serve its wake-ups.
+class Dispatcher;
+Dispatcher* servingDispatcher = nullptr;
+
 // Wakes the GUI loop from other threads without touching a Qt object there:
 // they write an eventfd, a notifier on the GUI thread reads it and serves the
 // hand-over queue (whose own mutex orders the data).
@@ -72,26 +78,31 @@ class Dispatcher : public QObject {
 public:
     Dispatcher() : Fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), Notifier(Fd, QSocketNotifier::Read) {
         wakeFd = Fd;
-        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] {
-            std::uint64_t n;
-            while (::read(Fd, &n, sizeof n) > 0) {
-            }
-            platform_internal::ServeGuiQueue();
-            TThread::ReapFinished();
-            if (endSignal && Application) {
-                endSignal = 0;
-                if (Application->OnEndSignal) Application->OnEndSignal();
-                else Application->Terminate();
-            }
-        });
+        servingDispatcher = this;
+        QObject::connect(&Notifier, &QSocketNotifier::activated, this, [this] { Serve(); });
     }
     ~Dispatcher() override {
         wakeFd = -1;
+        servingDispatcher = nullptr;
         ::close(Fd);
     }
     void Wake() {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t r = ::write(Fd, &one, sizeof one);
+    }
+    // What a wake-up asks for: the hand-overs and posts queued, finished
+    // threads, an end signal.
+    void Serve() {
+        std::uint64_t n;
+        while (::read(Fd, &n, sizeof n) > 0) {
+        }
+        platform_internal::ServeGuiQueue();
+        TThread::ReapFinished();
+        if (endSignal && Application) {
+            endSignal = 0;
+            if (Application->OnEndSignal) Application->OnEndSignal();
+            else Application->Terminate();
+        }
     }
 
 private:
@@ -200,6 +211,15 @@ void TApplication::HandleMessage() {
 void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool platform_internal::ServeEventsFor(int ms) {
+    if (!servingDispatcher || !IsGuiThread() || wakeFd < 0) return false;
+    pollfd wake{wakeFd, POLLIN, 0};
+    const int r = ::poll(&wake, 1, ms);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0) servingDispatcher->Serve();
+    return true;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/Application.h"
 #include "platform/Internal.h"
 
 namespace {
@@ -36,12 +37,31 @@ void Sleep(std::uint32_t ms) {
     sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return sleepsEnded; });
 }
 
+void SleepServingEvents(std::uint32_t ms) {
+    if (virtualMode.load(std::memory_order_relaxed) || !platform_internal::IsGuiThread()) return Sleep(ms);
+    platform_internal::FlushWindowIfGuiThread();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        {
+            std::lock_guard lock(sleepMutex);
+            if (sleepsEnded) return;
+        }
+        if (Application && Application->Terminated()) return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
+        const auto wait = static_cast<int>(left.count());
+        if (!platform_internal::ServeEventsFor(wait)) return Sleep(static_cast<std::uint32_t>(wait));
+    }
+}
+
 void EndSleeps() {
     {
         std::lock_guard lock(sleepMutex);
         sleepsEnded = true;
     }
     sleepWake.notify_all();
+    // A sleep that serves the event loop waits there.
+    platform_internal::WakeGui();
 }
 
 void UseVirtual(bool on) { virtualMode = on; }

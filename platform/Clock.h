@@ -14,6 +14,14 @@ std::uint32_t GetTickCount();
 // Once the program is ending (EndSleeps) a sleep returns at once.
 void Sleep(std::uint32_t ms);
 
+// Sleeps as Sleep does, but on the GUI thread what wakes the event loop
+// meanwhile is served at once (another thread's hand-over or post, an end
+// signal); the toolkit's own events (the user's input, timers) wait for the
+// next return to the loop, as in a plain sleep. It returns early once sleeps
+// have ended or the application is terminated. Elsewhere (and under the
+// virtual clock) it is Sleep.
+void SleepServingEvents(std::uint32_t ms);
+
 // The program is ending (a thread was asked to end): sleeps in progress
 // wake and later ones return at once, so no pause or fade outlives a closed
 // window. For the life of the process.

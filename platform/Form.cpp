@@ -218,6 +218,58 @@ void StreamFence() {
 #endif
 }
 
+// LerpLines into memory this process does not read again, as StreamWords
+// writes it: the blend of each 64-byte line of out goes straight around the
+// caches instead of through a line of its own. StreamFence after the last.
+#if KADOR_WIDE_KERNELS
+__attribute__((target("avx2"))) int LerpStreamedAvx2(const std::uint32_t* a, const std::uint32_t* b,
+                                                     std::uint32_t* out, unsigned f, int n) {
+    const __m256i zero = _mm256_setzero_si256(), fv = _mm256_set1_epi16(static_cast<short>(f));
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; k += 8) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x + k));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x + k));
+            const __m256i lo = MixLanes(_mm256_unpacklo_epi8(va, zero), _mm256_unpacklo_epi8(vb, zero), fv);
+            const __m256i hi = MixLanes(_mm256_unpackhi_epi8(va, zero), _mm256_unpackhi_epi8(vb, zero), fv);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x + k), _mm256_packus_epi16(lo, hi));
+        }
+    return x;
+}
+#endif
+
+void LerpStreamed(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, unsigned f, int n) {
+#if defined(__SSE2__)
+    auto plain = [&](int from, int to) {
+        if (to > from) LerpLines(a + from, b + from, out + from, f, to - from);
+    };
+    // The words before out's first whole 64-byte line are written plainly.
+    const auto misalign = reinterpret_cast<std::uintptr_t>(out) % 64;
+    int x = misalign == 0 ? 0 : std::min(n, static_cast<int>((64 - misalign) / 4));
+    plain(0, x);
+#if KADOR_WIDE_KERNELS
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) x += LerpStreamedAvx2(a + x, b + x, out + x, f, n - x);
+#endif
+    const __m128i zero = _mm_setzero_si128(), fv = _mm_set1_epi16(static_cast<short>(f)),
+                  gv = _mm_set1_epi16(static_cast<short>(256 - f));
+    auto mix = [&](__m128i p, __m128i q) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, gv), _mm_mullo_epi16(q, fv)), 8);
+    };
+    for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; k += 4) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x + k));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x + k));
+            const __m128i lo = mix(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + k), _mm_packus_epi16(lo, hi));
+        }
+    plain(x, n);
+#else
+    LerpLines(a, b, out, f, n);
+#endif
+}
+
 // Where each pixel of a scaled line takes its colour: from source pixel
 // First, or (filtered) from First and Second weighted 256 - Weight : Weight,
 // sampled at the pixel's centre. Second is First + 1 but at the last pixel,
@@ -394,7 +446,25 @@ protected:
         if (P->Window.Width() <= 0 || P->Window.Height() <= 0) return;
         const QRegion inside = region.intersected(t);
         if (t.size() == QSize(P->Window.Width(), P->Window.Height())) {
-            // Same size: each area is a plain copy of the same pixels.
+            // Same size: each area is the canvas's pixels as words. Straight
+            // into the window's pixels when the painter allows it: one pass
+            // over the area instead of a conversion into View and a copy
+            // from there. View keeps its stale areas for other painters.
+            QPoint at;
+            if (QImage* device = DirectImage(painter, at)) {
+                auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
+                const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
+                for (const QRect& r : inside) {
+                    const QRect d = r.translated(at).intersected(device->rect());
+                    const QRect c = d.translated(-at - t.topLeft());
+                    for (int y = 0; y < d.height(); ++y)
+                        CanvasToView(P->Window.ScanLine(c.top() + y) + 3 * c.left(),
+                                     bits + static_cast<std::size_t>(d.top() + y) * stride +
+                                         static_cast<std::size_t>(d.left()),
+                                     d.width());
+                }
+                return;
+            }
             P->RefreshView();
             for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->View, r.translated(-t.topLeft()));
             return;
@@ -618,7 +688,6 @@ void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stri
     int haveA = -1, haveB = -1;
     // An area of the window larger than a core's cache is streamed: its lines
     // would leave the cache unread, after a read of each before its write.
-    // The lines blended go through Next.
     constexpr long long kStreamedPixels = 256 * 1024;
     const bool stream = window && static_cast<long long>(n) * r.height() >= kStreamedPixels;
     std::uint32_t* a = LineA.data();
@@ -646,8 +715,7 @@ void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stri
             LerpLines(a, b, out, s.Weight, n);
             continue;
         }
-        LerpLines(a, b, Next.data(), s.Weight, n);
-        StreamWords(Next.data(), out, n);
+        LerpStreamed(a, b, out, s.Weight, n);
     }
     if (stream) StreamFence();
 }

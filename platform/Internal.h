@@ -23,6 +23,12 @@ void WakeGui();
 // Waits (GUI thread) until a hand-over is queued or NotifyStateChanged is
 // called, or ms milliseconds pass; serves queued hand-overs.
 void WaitForGuiWork(int ms);
+// Waits up to ms milliseconds for a wake-up of the GUI loop (another
+// thread's hand-over or post, an end signal, Clock::EndSleeps) and serves
+// it as the loop does; the toolkit's own events (input, timers, repaints)
+// wait for the loop. False when there is no loop to serve (the caller then
+// sleeps plainly).
+bool ServeEventsFor(int ms);
 // Something other threads wait on changed (a thread suspended or ended).
 void NotifyStateChanged();
 // Paints the window's pending changes now, when called on the GUI thread.

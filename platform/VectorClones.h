@@ -8,9 +8,11 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(KADOR_NO_CLONES)
 #define KADOR_CLONES_SHUFFLE __attribute__((target_clones("avx2", "ssse3", "default")))
 #define KADOR_CLONES_WIDE __attribute__((target_clones("avx2", "default")))
+#define KADOR_CLONES_BITS __attribute__((target_clones("bmi2", "default")))
 #define KADOR_WIDE_KERNELS 1
 #else
 #define KADOR_CLONES_SHUFFLE
 #define KADOR_CLONES_WIDE
+#define KADOR_CLONES_BITS
 #define KADOR_WIDE_KERNELS 0
 #endif

@@ -130,13 +130,44 @@ void MaskBlendBytes(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_
 }  // namespace
 
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
+    MaskBlend(d, a, b, mask, v, RowSpan{0, kScreenHeight});
+}
+
+void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v, RowSpan rows) {
     const PixelArea area = CommonArea({&d, &a, &b, &mask});
     const int level = static_cast<int>(Weight(v));
-    for (int r = 0; r < area.Height; ++r)
+    for (int r = std::max(rows.First, 0); r < std::min(rows.Last, area.Height); ++r)
         for (int x = 0; x < area.Width; x += kRowPixels) {
             const int i = x * 3, n = std::min(kRowPixels, area.Width - x) * 3;
             MaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, Row(mask, r) + i, level, n);
         }
+}
+
+MaskRowBounds BoundsOfMask(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask) {
+    const PixelArea area = CommonArea({&d, &a, &b, &mask});
+    MaskRowBounds bounds;
+    bounds.Rows = std::min(area.Height, kScreenHeight);
+    for (int r = 0; r < bounds.Rows; ++r) {
+        const std::uint8_t* row = Row(mask, r);
+        const std::uint8_t* end = row + 3 * area.Width;
+        bounds.Low[r] = row == end ? 0 : *std::min_element(row, end);
+        bounds.High[r] = row == end ? 0 : *std::max_element(row, end);
+    }
+    return bounds;
+}
+
+RowSpan MaskChangedRows(const MaskRowBounds& bounds, int before, int v) {
+    // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255.
+    const int now = static_cast<int>(Weight(v)), then = static_cast<int>(Weight(before));
+    RowSpan span{bounds.Rows, 0};
+    for (int r = 0; r < bounds.Rows; ++r) {
+        const bool noneYet = 2 * bounds.High[r] + 4 * now - 512 <= 0;
+        const bool allDone = 2 * bounds.Low[r] + 4 * then - 512 >= 255;
+        if (noneYet || allDone) continue;
+        span.First = std::min(span.First, r);
+        span.Last = r + 1;
+    }
+    return span;
 }
 
 }  // namespace ScreenSteps

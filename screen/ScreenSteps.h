@@ -100,6 +100,25 @@ void Dissolve(TBitmap& d, const TBitmap& b, int mode, int step);
 // the blue byte of the mask pixel.
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v);
 
+// The rows [First, Last) of a pixel step (counted upward, as Row counts).
+struct RowSpan {
+    int First = 0, Last = 0;
+    bool Empty() const { return First >= Last; }
+};
+// The least and greatest byte of each row of a mask, over the area a mask
+// blend of these pictures processes.
+struct MaskRowBounds {
+    int Rows = 0;
+    std::uint8_t Low[kScreenHeight] = {}, High[kScreenHeight] = {};
+};
+MaskRowBounds BoundsOfMask(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask);
+// The rows a mask blend at level v can change from one at level before
+// (before <= v): a row whose bytes all weigh 0 at v weighed 0 before, one
+// whose bytes all weighed 255 before weighs 255 at v; the others.
+RowSpan MaskChangedRows(const MaskRowBounds& bounds, int before, int v);
+// MaskBlend over rows only.
+void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v, RowSpan rows);
+
 // A same-size copy inside one canvas's bitmap that may overlap itself (the
 // rows are walked in the order that reads each before it is overwritten).
 // Clipped like TCanvas::CopyRect; reports the changed area through OnChange.

@@ -101,10 +101,11 @@ void EndTransition(Screen& f, Kind kind) {
 
 // The frame of a pixel transition: elapsed time first, then the frame, then
 // the sleep when the step is ahead of its deadline.
-void ShowPixelStep(Screen& f, TMyGraphic& d, StepSchedule& schedule, std::uint32_t interval) {
+void ShowPixelStep(Screen& f, TMyGraphic& d, StepSchedule& schedule, std::uint32_t interval,
+                   const TRect& changed = kScreen) {
     const std::uint32_t elapsed = schedule.Elapsed();
     schedule.Advance(interval);
-    f.Present(d, kScreen);
+    f.Present(d, changed);
     schedule.SleepIfAhead(elapsed);
 }
 
@@ -246,10 +247,29 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     TMyGraphic& d = *frames.D;
     TMyGraphic& b = *frames.B;
     TBitmap& a = *frames.A;
+    // After the first step only the rows whose mask lies in the step's band
+    // change: those are blended and reach the window, the others keep
+    // what the step before left on the picture and on the window. Every
+    // step is still one frame: one that changes no row shows the whole
+    // picture again.
+    const ScreenSteps::MaskRowBounds bounds = ScreenSteps::BoundsOfMask(d, a, b, MaskImage());
     StepSchedule schedule;
     for (int k = 1; k <= 23; ++k) {
-        ScreenSteps::MaskBlend(d, a, b, MaskImage(), (255 * k + 12) / 24);
-        ShowPixelStep(*this, d, schedule, 41);
+        const int v = (255 * k + 12) / 24;
+        if (k == 1) {
+            ScreenSteps::MaskBlend(d, a, b, MaskImage(), v);
+            ShowPixelStep(*this, d, schedule, 41);
+            continue;
+        }
+        const ScreenSteps::RowSpan rows = ScreenSteps::MaskChangedRows(bounds, (255 * (k - 1) + 12) / 24, v);
+        ScreenSteps::MaskBlend(d, a, b, MaskImage(), v, rows);
+        // Rows count up from the bottom line: of the screen's lines only
+        // when all pictures are screen-sized.
+        const bool screenSized = d.Height() == kScreenHeight && bounds.Rows == kScreenHeight;
+        ShowPixelStep(*this, d, schedule, 41,
+                      rows.Empty() || !screenSized
+                          ? kScreen
+                          : TRect{0, kScreenHeight - rows.Last, kScreenWidth, kScreenHeight - rows.First});
     }
     EndTransition(*this, Kind::MaskWipe);
 }

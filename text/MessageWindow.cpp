@@ -247,8 +247,11 @@ void TMessageWindow::DrawCells(const char* text, int x, int y, int style, bool t
                 PresentRect(CellBackground, part, WindowRect.Left + shown.Left, WindowRect.Top + shown.Top);
             }
             if (Host && !Host->TypingPace().SkipMode) {
+                // Between glyphs the event loop's wake-ups are served (an
+                // end signal is answered at once); the reader's clicks and
+                // keys wait for the line's end, as they always did.
                 const std::uint32_t pause = Host->TypingPace().CharacterPause();
-                if (pause > 0) Clock::Sleep(pause);
+                if (pause > 0) Clock::SleepServingEvents(pause);
             }
         }
         x += kCell;

@@ -3,7 +3,9 @@
 // A 640 x 480 photographic image (ImageMagick's seeded plasma fractal) is
 // coded as a type-3 picture and as a PNG at maximum compression (zlib level
 // 9, the smallest of every filter choice); a type-4 overlay (the same image
-// under a soft-edged figure mask) likewise as RGBA. Each is decoded from
+// under a soft-edged figure mask) likewise as RGBA; a flat picture (the
+// demo's day field: a gradient sky, a sun, hills and clouds in plain colours)
+// as type 3 and RGB. Each is decoded from
 // memory into a 640 x 480 picture. The comparison runs both decoders in
 // turns in one benchmark; at the end the run prints the ratio of their
 // median times (libpng / ours) and the size ratio (our file / PNG).
@@ -117,7 +119,7 @@ std::vector<std::uint8_t> SmallestPng(const RgbaImage& image, int channels) {
 }
 
 struct Fixtures {
-    std::vector<std::uint8_t> PhotoGsa, PhotoPng, OverlayGsa, OverlayPng;
+    std::vector<std::uint8_t> PhotoGsa, PhotoPng, OverlayGsa, OverlayPng, FlatGsa, FlatPng;
     bool Ready = false;
 };
 
@@ -127,22 +129,28 @@ Fixtures& Images() {
         char dirTemplate[] = "/tmp/kador-bench-XXXXXX";
         if (!::mkdtemp(dirTemplate)) return fx;
         const std::string dir = dirTemplate;
-        const std::string photo = dir + "/photo.png", overlay = dir + "/overlay.png";
+        const std::string photo = dir + "/photo.png", overlay = dir + "/overlay.png", flat = dir + "/flat.png";
         const std::string make =
             "convert -seed 7 -size 640x480 plasma:fractal -depth 8 PNG24:" + photo + " && convert " + photo +
             " \\( -size 640x480 xc:black -fill white -draw \"ellipse 320,300 170,260 0,360\" -blur 0x12 \\)"
-            " -alpha off -compose CopyOpacity -composite -depth 8 PNG32:" + overlay;
+            " -alpha off -compose CopyOpacity -composite -depth 8 PNG32:" + overlay +
+            " && convert -size 640x480 gradient:'#6fb7e8'-'#e8f4fb' -fill '#fff6c0' -draw 'circle 520,90 556,90'"
+            " -fill '#5d9147' -draw 'ellipse 150,520 330,170 0,360' -fill '#4a7c3a'"
+            " -draw 'ellipse 520,540 330,190 0,360' -fill '#ffffff' -draw 'ellipse 140,110 60,22 0,360'"
+            " -draw 'ellipse 190,100 50,26 0,360' -depth 8 PNG24:" + flat;
         const bool made = std::system(make.c_str()) == 0;
-        std::vector<std::uint8_t> photoFile, overlayFile;
-        RgbaImage photoImage, overlayImage;
-        if (made && ReadWholeFile(photo.c_str(), photoFile) && ReadWholeFile(overlay.c_str(), overlayFile)) {
+        std::vector<std::uint8_t> photoFile, overlayFile, flatFile;
+        RgbaImage photoImage, overlayImage, flatImage;
+        if (made && ReadWholeFile(photo.c_str(), photoFile) && ReadWholeFile(overlay.c_str(), overlayFile) &&
+            ReadWholeFile(flat.c_str(), flatFile)) {
             std::vector<std::uint8_t> px;
             int w = 0, h = 0;
             if (DecodePng(photoFile, px, w, h, 4)) photoImage = RgbaImage{w, h, false, px};
             if (DecodePng(overlayFile, px, w, h, 4)) overlayImage = RgbaImage{w, h, true, px};
+            if (DecodePng(flatFile, px, w, h, 4)) flatImage = RgbaImage{w, h, false, px};
         }
         std::filesystem::remove_all(dir);
-        if (photoImage.Width != 640 || overlayImage.Width != 640) {
+        if (photoImage.Width != 640 || overlayImage.Width != 640 || flatImage.Width != 640) {
             std::fprintf(stderr, "graphics_bench: could not make the test images with ImageMagick's convert\n");
             return fx;
         }
@@ -150,6 +158,8 @@ Fixtures& Images() {
         fx.PhotoPng = SmallestPng(photoImage, 3);
         fx.OverlayGsa = EncodePicture(overlayImage, AlphaType, 0, 0);
         fx.OverlayPng = SmallestPng(overlayImage, 4);
+        fx.FlatGsa = EncodePicture(flatImage, OpaqueType, 0, 0);
+        fx.FlatPng = SmallestPng(flatImage, 3);
         fx.Ready = true;
         return fx;
     }();
@@ -202,6 +212,7 @@ BENCHMARK(BM_LibpngOverlay)->Unit(benchmark::kMicrosecond);
 // single decode times and their ratio go into the counters and Results.
 struct Alternation {
     double OursUs = 0, LibpngUs = 0;
+    double OursLow = 0, OursHigh = 0, LibpngLow = 0, LibpngHigh = 0;  // 10th and 90th percentiles
     std::size_t OurBytes = 0, PngBytes = 0;
 };
 std::map<std::string, Alternation> Results;
@@ -210,6 +221,13 @@ double MedianOf(std::vector<double> t) {
     if (t.empty()) return 0;
     std::sort(t.begin(), t.end());
     return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+}
+
+// The p-th percentile (0..100) of t, nearest rank.
+double PercentileOf(std::vector<double> t, int p) {
+    if (t.empty()) return 0;
+    std::sort(t.begin(), t.end());
+    return t[std::min(t.size() - 1, t.size() * static_cast<std::size_t>(p) / 100)];
 }
 
 void Alternate(benchmark::State& state, const char* what, const std::vector<std::uint8_t>& own,
@@ -247,6 +265,10 @@ void Alternate(benchmark::State& state, const char* what, const std::vector<std:
     Alternation& r = Results[what];
     r.OursUs = MedianOf(ours);
     r.LibpngUs = MedianOf(theirs);
+    r.OursLow = PercentileOf(ours, 10);
+    r.OursHigh = PercentileOf(ours, 90);
+    r.LibpngLow = PercentileOf(theirs, 10);
+    r.LibpngHigh = PercentileOf(theirs, 90);
     r.OurBytes = own.size();
     r.PngBytes = png.size();
     state.counters["ours_us"] = r.OursUs;
@@ -258,9 +280,11 @@ void BM_AlternatePhoto(benchmark::State& s) { Alternate(s, "photo", Images().Pho
 void BM_AlternateOverlay(benchmark::State& s) {
     Alternate(s, "overlay", Images().OverlayGsa, Images().OverlayPng, 4);
 }
+void BM_AlternateFlat(benchmark::State& s) { Alternate(s, "flat", Images().FlatGsa, Images().FlatPng, 3); }
 
 BENCHMARK(BM_AlternatePhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AlternateOverlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlternateFlat)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -270,9 +294,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [what, r] : Results) {
         if (r.OursUs <= 0 || r.LibpngUs <= 0) continue;
-        std::printf("%-8s median speed, alternating in one run: libpng %.0f us / ours %.0f us = %.2fx;"
+        std::printf("%-8s median speed, alternating in one run: libpng %.0f us / ours %.0f us = %.2fx"
+                    " (10th-90th percentile: libpng %.0f-%.0f us, ours %.0f-%.0f us);"
                     "  size: ours %zu / PNG %zu = %.3f\n",
-                    what.c_str(), r.LibpngUs, r.OursUs, r.LibpngUs / r.OursUs, r.OurBytes, r.PngBytes,
+                    what.c_str(), r.LibpngUs, r.OursUs, r.LibpngUs / r.OursUs, r.LibpngLow, r.LibpngHigh,
+                    r.OursLow, r.OursHigh, r.OurBytes, r.PngBytes,
                     static_cast<double>(r.OurBytes) / static_cast<double>(r.PngBytes));
     }
     benchmark::Shutdown();

@@ -6,6 +6,9 @@
 //   StatementLoop/<form> the same script run from its first line to its end
 //   AssignmentLoop/<form> four assignments and a one-line "if ... goto" in a
 //                        loop of 200,000 rounds (1,000,000 statements)
+//   JumpToLabel/<which>  a loop of 200,000 rounds that calls a subroutine and
+//                        jumps back: its two labels are the first two of 500
+//                        (0) or the 498th and 499th (1), the lines the same
 //
 // The interpreter runs on the benchmark's thread without its own thread
 // (hand-overs would run at once; these scripts make none).
@@ -174,10 +177,37 @@ void BM_AssignmentLoop(benchmark::State& state) {
         benchmark::Counter(5.0 * kRounds + 5.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_JumpToLabel(benchmark::State& state) {
+    constexpr int kRounds = 200000, kOthers = 497;
+    const std::string rounds = std::to_string(kRounds);
+    // The loop and its subroutine are the same lines in both scripts; 497
+    // other labels stand after them (0) or before them (1) in the file.
+    std::vector<std::string> others;
+    for (int k = 0; k < kOthers; ++k) {
+        others.push_back("#:other" + std::to_string(k));
+        others.push_back("#return");
+    }
+    std::vector<std::string> lines = {"#int i", "#i = 0", "#goto loop"};
+    if (state.range(0)) lines.insert(lines.end(), others.begin(), others.end());
+    lines.insert(lines.end(), {"#:loop", "#i = i + 1", "#if i < " + rounds + " gosub sub",
+                               "#if i < " + rounds + " goto loop", "#goto end", "#:sub", "#return"});
+    if (!state.range(0)) lines.insert(lines.end(), others.begin(), others.end());
+    lines.push_back("#:end");
+    auto s = Open(lines, 0, "jump.scs");
+    if (!s->PrepareScript() || s->LabelCount != 500) state.SkipWithError("pre-scan failed");
+    for (auto _ : state) {
+        std::fseek(s->ScriptFile, s->FirstStatementPos(), SEEK_SET);
+        s->RunStatementLoop();
+    }
+    if (s->GetVariable("i") != kRounds) state.SkipWithError("the loop did not run to its end");
+    state.counters["jumps/s"] = benchmark::Counter(2.0 * kRounds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PreScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssignmentLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToLabel)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarksWithWindow(argc, argv, form, folder); }

@@ -1,9 +1,20 @@
 // The pixel work of one step of each transition type on 640 x 480 pictures,
 // one full-screen copy to the window, and whole frames: the copy and the
-// window's paint, at scales 1 and 2 and full screen.
+// window's paint, at scales 1 and 2 and full screen. The steps of a
+// cross-fade and a mask wipe also run as the program runs them: the pixel
+// step into the screen picture, Present and the paint, then the real pause
+// between steps (41 ms), after which the caches are cold.
+//
+// The window is on Qt's offscreen platform unless QT_QPA_PLATFORM says xcb:
+// then it is a real X window (xvfb-run -s "-screen 0 1920x1080x24").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "bench/support/BenchWindow.h"
@@ -23,15 +34,16 @@ void FillPattern(TBitmap& b) {
 }
 
 struct Pictures {
-    TMyGraphic A, B, D, Mask;
+    TMyGraphic A, B, D, Mask, Wipe;  // Wipe: a mask dark at the top, light at the bottom
     std::uint8_t Noise[4255];
     Pictures() {
-        for (TMyGraphic* p : {&A, &B, &D, &Mask}) p->SetSize(640, 480);
+        for (TMyGraphic* p : {&A, &B, &D, &Mask, &Wipe}) p->SetSize(640, 480);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640 * 3; ++x) {
                 A.ScanLine(y)[x] = static_cast<std::uint8_t>(x + y);
                 B.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 3 - y);
                 Mask.ScanLine(y)[x] = static_cast<std::uint8_t>(x / 8 + y / 2);
+                Wipe.ScanLine(y)[x] = static_cast<std::uint8_t>(y * 255 / 479);
             }
         std::uint32_t state = 1;
         for (auto& n : Noise) n = static_cast<std::uint8_t>(ScreenSteps::NextRand(state));
@@ -166,6 +178,52 @@ void BM_SwitchFullScreenAndBack(benchmark::State& state) {
     }
     form->SetSmoothScaling(false);
 }
+// Steps of a cross-fade (0), a mask wipe over the patterned mask (1) or a
+// mask wipe from the top down (2) at scale 1, 2 or full screen (0): the
+// transitions' own code on the real clock, so that each step is followed by
+// the real pause (41 ms). The CPU time of every thread during the
+// transition, over its 23 steps (its start and end included); the range is
+// over the transitions run.
+void PacedStep(benchmark::State& state) {
+    Pictures& p = P();
+    ::Screen& s = *form->Screen;
+    UseWindow(*form, state, static_cast<int>(state.range(1)));
+    const int kind = static_cast<int>(state.range(0));
+    if (kind > 0) std::memcpy(s.MaskImage().Bits(), (kind == 1 ? p.Mask : p.Wipe).Bits(), p.Mask.BitsSize());
+    TMyGraphic& screen = s.ScreenImage();
+    TMyGraphic& source = *s.Pages[4];
+    std::vector<double> steps;
+    Clock::UseVirtual(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The window shows A; page 4 holds B under another layer name.
+        std::memcpy(screen.Bits(), p.A.Bits(), p.A.BitsSize());
+        std::memcpy(source.Bits(), p.B.Bits(), p.B.BitsSize());
+        for (TMyGraphic* g : {&screen, &source}) {
+            g->ClearLayers();
+            g->LayerUsed[0] = 1;
+            std::snprintf(g->LayerName[0], sizeof g->LayerName[0], "%s", g == &screen ? "a" : "b");
+            g->NeedsRebuild = false;
+        }
+        s.RepaintWindow();
+        form->FlushPaint();
+        state.ResumeTiming();
+        const double before = ProcessCpuSeconds();
+        if (kind == 0) s.CrossFade(0, 4, 0);
+        else s.MaskWipe(0, 4, 0);
+        steps.push_back((ProcessCpuSeconds() - before) * 1e6 / 23);
+    }
+    Clock::UseVirtual(true);
+    std::sort(steps.begin(), steps.end());
+    if (!steps.empty()) {
+        state.counters["step_cpu_min_us"] = steps.front();
+        state.counters["step_cpu_median_us"] = steps[steps.size() / 2];
+        state.counters["step_cpu_max_us"] = steps.back();
+    }
+    UseNormalWindow(*form);
+}
+void BM_PacedStep(benchmark::State& state) { PacedStep(state); }
+
 // One 20 x 20 glyph cell of the message window.
 void BM_FrameGlyphCell(benchmark::State& state) { Frame(state, TRect{18, 406, 38, 426}); }
 
@@ -182,6 +240,11 @@ BENCHMARK(BM_PresentFullScreen);
 BENCHMARK(BM_FrameFullPicture)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameGlyphCell)->ArgName("scale")->Arg(1)->Arg(2)->Arg(0);
 BENCHMARK(BM_FrameHalfScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PacedStep)
+    ->ArgNames({"kind", "scale"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchFullScreenAndBack)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

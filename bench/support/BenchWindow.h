@@ -80,7 +80,10 @@ inline int RunWithWindow(int& argc, char** argv, TMainForm*& form, std::string& 
     char tmpl[] = "/tmp/kador-bench-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     folder = std::string(tmpl) + "/";
-    if (options.Shown) UseFullHdOffscreenDesktop(folder);
+    // A shown window is on the offscreen desktop unless the environment
+    // asks for a real X server.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (options.Shown && !(platform && std::string(platform) == "xcb")) UseFullHdOffscreenDesktop(folder);
     TApplication app(argc, argv, !options.Shown);
     Clock::UseVirtual(true);
     if (options.Prepare) options.Prepare(folder);

@@ -230,8 +230,9 @@ TEST(Clipping, TheVisiblePartIsThePictureItself) {
 // included) against the literal model: every byte of the pixel storage.
 TEST(DecoderPaths, OpaquePicturesMatchTheLinearModel) {
     std::mt19937 rng(12345);
-    for (int round = 0; round < 400; ++round) {
-        const int bw = 1 + Below(rng, 13), bh = 1 + Below(rng, 13);
+    for (int round = 0; round < 500; ++round) {
+        // The last rounds have wide rows: long runs of blocks within a row.
+        const int bw = 1 + Below(rng, round < 400 ? 13 : 90), bh = 1 + Below(rng, 13);
         const int w = 1 + Below(rng, bw), h = 1 + Below(rng, bh);
         const int x0 = Below(rng, bw - w + 1), y0 = Below(rng, bh - h + 1);
         const int type = rng() % 2 ? 3 : 0x83;

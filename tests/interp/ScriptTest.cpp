@@ -2,6 +2,7 @@
 // small scripts; the statement trace shows which statements ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,36 @@ TEST_F(Script, GotoClosesOpenIfsAndAMissingLabelIsIgnored) {
     EXPECT_EQ(S->IfDepth, 0);
     EXPECT_EQ(S->OpenIfCount, 0);
     EXPECT_EQ(S->IfStack[0], 1);
+}
+
+// A jump finds its label whatever the letter case; of two labels that
+// compare equal the first in the file wins, wherever among 500 it stands.
+TEST_F(Script, JumpsFindTheFirstLabelOfTheirNameInAnyCase) {
+    struct Case {
+        const char* Jump;
+        int Expected;  // h1 afterwards; 9: no label found
+    };
+    const Case cases[] = {
+        {"goto alpha", 1},  {"goto ALPHA", 1},  {"gosub Alpha", 1},   {"goto bEtA", 3},
+        {"goto last", 4},   {"gosub LAST", 4},  {"goto l250", 5},     {"goto missing", 9},
+        {"goto alph", 9},   {"goto alphaa", 9}, {"goto L251", 6},
+    };
+    for (const Case& c : cases) {
+        Lines lines = {"#init", std::string("#") + c.Jump, "#h1 = 9", "#goto end",
+                       "#:Alpha", "#h1 = 1", "#goto end", "#:ALPHA", "#h1 = 2", "#goto end",
+                       "#:beta", "#h1 = 3", "#goto end"};
+        for (int i = 0; i < 494; ++i) lines.push_back("#:l" + std::to_string(i));
+        lines.insert(lines.end(), {"#:L250", "#h1 = 6", "#goto end", "#:last", "#h1 = 4", "#goto end", "#:end"});
+        // ":l250" stands before ":L250" and wins; it falls through to ":L250"'s
+        // lines unless its own run first: give it a body of its own.
+        const auto at = std::find(lines.begin(), lines.end(), "#:l250");
+        lines.insert(at + 1, {"#h1 = 5", "#goto end"});
+        ASSERT_TRUE(Load(lines)) << c.Jump;
+        ASSERT_EQ(S->LabelCount, 500) << c.Jump;
+        Run();
+        EXPECT_EQ(Var("h1"), c.Expected) << c.Jump;
+        NewScenario();
+    }
 }
 
 TEST_F(Script, AGosubKeepsTheIfLevelsAndItsReturnRestoresThem) {

@@ -308,6 +308,32 @@ TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
     }
 }
 
+// Over a mask dark at the top and light at the bottom, a step after the
+// first repaints only the band of rows it changes, and the window still
+// shows the whole blend of that step, pixel for pixel.
+TEST_F(Transition, AMaskWipeStepRepaintsOnlyTheRowsItChanges) {
+    TMyGraphic& mask = Scr().MaskImage();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640 * 3; ++x) mask.ScanLine(y)[x] = static_cast<std::uint8_t>(y * 255 / 479);
+    WindowLog log(F());
+    int step = 0, mismatched = 0;
+    log.Probe = [&] {
+        if (++step > 23) return;
+        TMyGraphic want;
+        want.SetSize(640, 480);
+        ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
+        if (!SamePixels(F().WindowBitmap(), want)) ++mismatched;
+    };
+    Scr().MaskWipe(0, 4, 0);
+    ASSERT_EQ(log.Changes.size(), 24u);
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_EQ(log.Changes[0].Height(), 480);
+    int partial = 0;
+    for (std::size_t k = 1; k < 23; ++k) partial += log.Changes[k].Height() < 480;
+    EXPECT_GT(partial, 10);
+    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4)));
+}
+
 TEST_F(Transition, MaskWipeModesLoadTheirMaskPicture) {
     WritePicture("mask3.gsa", Bmp24(640, 480, [](int x, int) { return x < 320 ? 0xFFFFFFu : 0u; }));
     WindowLog log(F());

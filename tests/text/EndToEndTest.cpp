@@ -80,3 +80,26 @@ TEST(TextOnScreen, AHalfWidthCharacterEndsTheProgramAfterItsMessage) {
     // Ended through the end procedure, which writes the system flags.
     EXPECT_TRUE(Exists(g.Dir / "usr0.dat"));
 }
+
+// An end signal while a line is being typed slowly (450 ms a character, on
+// the real clock) ends the program within a second, as a closed window
+// does (exit code 0): the typing's pauses let the window's event loop
+// answer it.
+TEST(TextOnScreen, AnEndSignalDuringTypingEndsTheProgramAtOnce) {
+    Game g({"#init", "#text frame on", "#text wait 25", "あいうえおかきくけこさしすせそたちつてと", "%"});
+    TempDir runtime;
+    // The signal goes half a second after the statement before the line
+    // shows in the trace; the shell prints the milliseconds from the signal to the end.
+    const std::string shell =
+        "\"$0\" --headless --trace \"$1/trace.txt\" \"$1\" & pid=$!\n"
+        "i=0; until grep -q 'text wait' \"$1/trace.txt\" 2>/dev/null; do\n"
+        "  i=$((i+1)); [ $i -gt 400 ] && break; sleep 0.05; done\n"
+        "sleep 0.5; t0=$(date +%s%N); kill -TERM $pid; wait $pid; rc=$?\n"
+        "echo $(( ($(date +%s%N) - t0) / 1000000 )); exit $rc\n";
+    const RunResult r = testsupport::Run("/bin/sh", {"-c", shell, KadorBin(), g.Dir.Path()},
+                                         {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy"}, 40000);
+    ASSERT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_FALSE(r.Out.empty());
+    EXPECT_LT(std::stoi(r.Out), 1000) << "ms from the signal to the end";
+}
