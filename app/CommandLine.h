@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
 //         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]

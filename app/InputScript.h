@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted input (--input FILE): one action a line, performed one at a time
 // whenever the program waits for the reader.
 //   click [X Y]   move to the point, press and release the left button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo game installed with the program: share/kador/demo beside the
 // bin/ folder the executable lies in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: construction, lifecycle and the small shared operations.
 #include "app/MainForm.h"
 

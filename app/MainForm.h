@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: the program's one window. It owns the subsystems and wires them
 // together: the text stage (text role), the screen (picture role), the music
 // (sound role), the reader wait and the interpreter thread; itself it is the

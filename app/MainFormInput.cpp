@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: mouse and key input and the pop-up menu.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMainForm: saving the game to a slot and loading it back. Both run on the
 // GUI thread while the interpreter is suspended in a user wait (the pop-up
 // items) or blocked in a hand-over (the load screen). The slot store reads,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program keeps of its window between runs, and where screenshots
 // go. The settings live in $XDG_CONFIG_HOME/kador/window.conf (~/.config
 // when unset), a few "name value" lines:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: one copy per desktop, the application object, the main
 // window and its message loop.
 #include <malloc.h>

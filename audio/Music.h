@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background music and the sound effects: the music state machine over
 // MediaPlayer1 (MIDI from the music folder, or the CD's tracks, or nothing),
 // the fade of a stop and its later restore on the program's own mixer

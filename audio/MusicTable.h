@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MusicTable: the game's music titles by row, each with the CD track that
 // carries it (row i: track i + 2, so tracks 2 to 20). The names are game
 // content: the program's own are the demo's; a game folder gives its own in

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo's pictures for its extras and fixed scenes: the logo, the call
 # scene, the staff roll's credits and backgrounds, and the gallery's
 # thumbnail sheets and placeholder. Drawn with ImageMagick, encoded with

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo's menu pictures: each menu screen as a plain picture and the same
 # with every button lit, drawn with ImageMagick and encoded with kador-tool.
 # The buttons lie where the program's screens look for them.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo game's pictures: drawn with ImageMagick as PNG, then made into the
 # game's own format with kador-tool encode.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound files' target: the bytes probed as a ripped track, a sound
 // effect and a MIDI piece, and whatever the probe lets through decoded whole
 // by the libraries the player hands it to (SDL_mixer on SDL's dummy output,

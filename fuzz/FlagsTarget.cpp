@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flags file's and the seen list's targets. "usr0.dat" is read as the
 // game's "init" reads it (flags, settings handed to the window) and written
 // back; "prof.dat" is read, asked about and marked as the gallery and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer's entry for one target, named at build time (KADOR_FUZZ_TARGET).
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyph file's and the click map's targets. "gothic2.dat" is read as
 // text is typed: the records of the characters the input's first bytes name
 // (any pair, lead byte or not), drawn over a cell. A BMP is loaded as the

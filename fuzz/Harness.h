@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a private folder for the files a target
 // writes, and an interpreter that runs on the calling thread over a game
 // folder, handing its operations to a recording host that never waits:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small text files' targets: a game's name table (read for each of the
 // tables' shapes), "window.conf" (read, brought within a screen, written
 // back) and the --input script (parsed, its key names looked up). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader's target: the input is a picture file. Each input is
 // loaded the ways the game loads pictures: through LoadFromFile as layer 0
 // of a 640 x 480 page, as an overlay layer partly outside a small picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of the lines read ("read.dat"): read as the window reads it at
 // start, asked about and marked as the interpreter does, written and read
 // back, which must give the same lines. The key the record is read for is

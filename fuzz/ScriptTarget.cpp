@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script reader's target: the input is "maincon.scs". It is opened in
 // whichever of the three storage forms its first bytes name, pre-scanned for
 // labels, declarations and menus, and run statement by statement (every

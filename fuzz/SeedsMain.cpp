@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // <target>_fuzzer_seeds DIR: writes the target's seeds (KADOR_FUZZ_TARGET)
 // into DIR as its starting corpus.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save slot reader's target: the input is a slot file. It is checked
 // and read as a load does it (the header with its names, each picture's
 // layer record and the interpreter's block) into a small game with

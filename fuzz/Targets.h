@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzz targets: one per reader of outside data, each taking the bytes of
 // one file. libFuzzer drives them (FuzzerMain.cpp); the test suite runs every
 // target over its seeds, so an input that once crashed stays fixed once it

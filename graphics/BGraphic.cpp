@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BGraphic: the layer model, the blend tables, the folders and the pixel
 // helpers shared by every off-screen picture.
 #include "graphics/BGraphic.h"

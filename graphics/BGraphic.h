@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BGraphic / TMyGraphic: the game's 24-bit off-screen pictures.
 //
 // BGraphic is the platform bitmap with the layer model (up to nine named

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMyGraphic's picture loader: the own format (PictureFormat.h) and BMP.
 //
 // Supported: own-format types 3, 0x83, 4, 0x84 (any other type as 4); the

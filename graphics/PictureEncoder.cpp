@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder of the own picture format (see PictureFormat.h).
 //
 // Every block takes the cheapest mode that reproduces its samples exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The own picture format, shared by the loader, the encoder and kador-tool.
 //
 // File: the signature 8C 8E 42 4D, 188 unused bytes, then at offset 192 five

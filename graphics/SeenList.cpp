@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's seen list, kept in the text file "prof.dat" beside the game:
 //
 //   count                 "%d"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choice menus at run time: "menu" shows the menu whose record the pre-scan
 // made for this line and waits for a pick; each "item"/"itemif" line, reached
 // at the end of the previous item's branch, shows the current menu again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table: every statement form of the script language, the code
 // the pre-scan and the skipping rules know it by, the handler that runs it
 // and the synopsis of its arguments. A form with more words comes before its

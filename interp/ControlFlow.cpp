@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control flow: the skipping rules, if levels, jumps and calls, case
 // branches, and the end procedure.
 //

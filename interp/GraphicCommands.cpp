@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphic and system commands: their arguments parsed and their
 // operations handed to the host.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's host roles: everything it asks of the program around it,
 // split by the subsystem that owns the state each operation changes.
 //

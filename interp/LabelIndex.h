@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The labels of the script and their lookup table. A jump finds its label by
 // a hash of the name folded as strcasecmp folds it (the C library's tolower,
 // byte by byte), so it costs the same wherever the label stands; of two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record of the story lines the reader has read, kept per game in the
 // save folder ("read.dat") and keyed to the script's contents: a script that
 // has changed starts with nothing read. A line is named by the position of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statement reader: one statement from the script file, its
 // normalisation, the tokenizer and the command codes.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "interp/ReaderWait.h"
 
 #include "interp/Scenario.h"

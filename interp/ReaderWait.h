@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReaderWait: the interpreter waiting for the reader, and the one way the
 // window answers it.
 //

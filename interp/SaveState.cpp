@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's block of a save slot: where the page began, the menus'
 // pick counters, the call stack, the case and if levels and the variables,
 // every number a little-endian int32 (the case-skip flags are bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter thread and its bridge to the main window.
 #include "interp/Scenario.h"
 

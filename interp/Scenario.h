@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scenario: the script interpreter and its whole state, on a thread of its own.
 //
 // The interpreter never draws or plays anything itself: it hands each such

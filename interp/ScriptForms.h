@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three ways "maincon.scs" may be stored, shared by the reader and by
 // kador-tool's pack and unpack:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line of a script position, as an author counts it: the text forms'
 // lines (from 1, counting line feeds), the record form's records (from 1).
 // It reads the script through a stream of its own, from the last position

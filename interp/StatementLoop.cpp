@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's side of the interpreter: the pre-scan over the whole script
 // and the statement loop that runs it.
 #include <strings.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system flags file and the statements that touch the flags.
 #include "interp/SystemFlags.h"
 

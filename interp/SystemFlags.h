@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system flags: facts that outlive a game (endings reached, the game
 // completed, twelve story flags, the first-run speed test), kept in the
 // script's variables, in the interpreter's FlagCache and in "usr0.dat".

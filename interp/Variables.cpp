@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Script variables and the expression evaluator.
 //
 //   expression := operand { operator operand }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's icon: a hill under a sky with a speech balloon, drawn with
 # ImageMagick at 256 x 256 and scaled to the usual sizes of the hicolor theme.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the GUI event loop and the program-wide settings
 // kept on it (title, help file).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The probe reads only inside the span: every header offset is checked
 // against its length first. FLAC is the one format decoded whole (its frames
 // may disagree with its STREAMINFO, which the player's decoder trusts).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a sound file is, told by its content before any library sees it:
 // the format by its first bytes, whatever the file's name says, and the
 // headers a decoder would trust checked against sane bounds and against the

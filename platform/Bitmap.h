@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBitmap and TCanvas: device-independent pictures in the memory layout the
 // game's pixel loops rely on, and the block copies between them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian integers in byte buffers: the stored files ("usr0.dat",
 // "prof.dat", save slots, pictures) keep every number this way.
 #pragma once

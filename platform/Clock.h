@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Milliseconds for pacing. The real clock follows the steady clock; the
 // virtual clock (tests, --fast) makes Sleep return at once and advance the
 // ticks by the time slept, so a timed sequence keeps its arithmetic but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal message boxes. Texts are UTF-8. Safe from any thread: the box is
 // shown on the GUI thread and the caller waits for it. In headless runs the
 // text goes to standard error and the box is answered at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TEdit: a one-line edit box on the window (the name entry's boxes). Its text
 // is Shift_JIS as the game keeps it; the box is the toolkit's own, so the
 // desktop's input method types Japanese into it. Positions and sizes are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shift_JIS (code page 932) <-> UTF-8 through iconv. Game text is Shift_JIS
 // bytes; everything the toolkit shows (captions, message boxes) is UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as the game uses them: "\" separates folders and letter case
 // does not matter (games made on Windows mix "Music1.sga" and "music2.sga").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TForm: the program's one window. It owns the window canvas, a 24-bit
 // bitmap the size of the client area; whatever is drawn on the canvas
 // appears in the window, scaled to the window's size with the aspect kept.

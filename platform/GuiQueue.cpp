@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue of hand-overs from other threads to the GUI thread. A caller
 // queues its call and blocks on a condition variable until the GUI thread
 // has run it, so everything either side wrote before the hand-over is seen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glue between the pieces of the platform layer. Not for game code.
 #pragma once
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Virtual-key codes: the numbers key handlers receive for the keys of a
 // keyboard (digits and letters are their ASCII codes).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMediaPlayer: an invisible media player in the manner of the GUI library's
 // component, over one program-wide audio output (SDL2_mixer, whose output
 // follows SDL_AUDIODRIVER). Three kinds of device:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TPopupMenu and TMenuItem: a tree of named items with captions, check
 // marks, enabled states and click handlers, shown as a toolkit menu.
 // Captions are UTF-8; "-" makes a separator; "&" marks the access key.

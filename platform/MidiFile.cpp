@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // file   -> "MThd" length(4) format(2) tracks(2) division(2) chunk*
 // chunk  -> "MTrk" length(4) (delta event)*  |  other id length(4) bytes
 // delta  -> variable-length quantity of at most 4 bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Standard MIDI File parsed once into one timeline of channel events, for
 // the sequencer to send to the synthesizer as the samples are rendered.
 // Formats 0 and 1 (format 2's independent patterns are refused); metrical

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game-content tables the game's data does not carry (music names, gallery
 // names, staff-roll backgrounds) may come from a small text file in the game
 // folder: one name a line, in table order, LF or CR LF line ends, Shift_JIS or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance lock: a lock file named after the mutex in
 // $XDG_RUNTIME_DIR (or /tmp/kador-UID when unset), held with flock for the
 // life of the object. The kernel drops the lock when the process ends.

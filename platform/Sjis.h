@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shift_JIS as bytes: which byte starts a two-byte character, and cutting a
 // text to fit a fixed field without splitting a character.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCanvas::TextOut: Shift_JIS text drawn with an installed face.
 //
 // The game names its faces "ＭＳ ゴシック" and "ＭＳ 明朝"; they are mapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TThread: a worker thread with a counting suspension
 // and its synchronous hand-over to the GUI thread.
 //

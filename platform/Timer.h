@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TTimer: calls OnTimer on the GUI thread every Interval milliseconds while enabled.
 #pragma once
 #include <functional>

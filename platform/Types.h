@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain value types shared by the platform layer and the game code.
 #pragma once
 #include <cstdint>

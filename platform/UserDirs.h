@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's folders for the user's own files.
 #pragma once
 #include <string>

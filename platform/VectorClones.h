@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of a hot loop for processors with wider vectors or byte shuffles,
 // picked when the program loads (GCC on x86-64). Sanitizer builds make none:
 // the loader's choice runs before a sanitizer's runtime is ready.

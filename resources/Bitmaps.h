@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's bitmap resources, drawn by our own code at start: the
 // message window's button strip "BUTTON" and the two page-wait animations.
 #pragma once

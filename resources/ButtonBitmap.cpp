@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "BUTTON": the close, history-back and history-forward buttons of the
 // message window, in a raised, a sunken and a greyed look. Drawn in a cool
 // blue that sits well on the window's blue panel.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUT, a C++ source holding the PNG files ICON_DIR/NxN/kador.png of
 # the sizes in SIZES (separated by "+") as the program's icon pictures.
 string(REPLACE "+" ";" sizes "${SIZES}")

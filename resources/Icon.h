@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon as PNG pictures of several sizes, built into the
 // program, so that a run from the build tree shows it too.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page-wait mark's two animations, rasterised once from their geometry:
 // set 0 a white pointer turning clockwise, set 1 the moon waxing from a thin
 // crescent to full and waning again. Pixels are 0 (background) or 255.

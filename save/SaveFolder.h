@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program writes: the save slots, "usr0.dat" and "prof.dat".
 //
 // They live in the game folder. A game folder that is not the player's own

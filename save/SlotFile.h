@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save slot file, "KADOR<n>.usr" (n = 1..20) in the save folder; a slot is
 // in use exactly when its file exists. Numbers are little-endian:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save slots as the game keeps them: a slot is written whole from the
 // game's state, or read whole and checked in every part before anything of
 // it is loaded; a slot that is not whole, or holds what the game cannot take,

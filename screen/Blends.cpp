@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blend kernels of the fades, the cross-fade and the mask wipe. Each
 // colour byte is MulTable[255 - w][x] + MulTable[w][y] (ScreenSteps.h),
 // computed as the tables' arithmetic so that the loops become vector code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen: the click map of "graphic map", whose regions answer a click.
 #include <string>
 

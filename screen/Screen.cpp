@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page model: how pictures reach the pages and the window, and the plain
 // screen operations (copies, clears, captions, the speed test).
 #include "screen/Screen.h"

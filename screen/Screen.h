@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen: the page model of the 640 x 480 screen and everything that changes
 // what the window shows: pictures into pages, copies, clears, captions, the
 // transitions, the scroll and the first-run speed test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel kernels of the transitions and the overlap-safe copy of the scroll.
 #include "screen/ScreenSteps.h"
 

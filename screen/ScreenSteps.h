@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel work and the pacing of the screen's timed sequences, shared by
 // the transitions, the scroll and the benchmarks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll command: a picture larger than its area moves through it.
 //
 // The content of the area on the window moves by one row (or column) per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transitions of the effect command: a line wipe, a patterned dissolve,
 // fades through white, black or noise, a cross-fade and a mask wipe.
 //

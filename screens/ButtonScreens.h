@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title menu's screens as data: the states the menu moves between, the
 // pictures and buttons of each button screen, the load screen's slots, and
 // the hit test every button screen shares. The main window runs them.

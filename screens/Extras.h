@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extras' screens as data: the picture gallery's cells and buttons, the
 // music room's two pages, and the game-content tables they show (the names
 // of the gallery's pictures, the staff roll's backgrounds). A game folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name entry's rules: what each box keeps, where it lies, and the two
 // names made from the given name. Text is Shift_JIS.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three fixed sequences the script starts: the logo, the call scene and
 // the staff roll. They run on the GUI thread inside the interpreter's
 // hand-over, on the screen's pictures and pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system screens: the title menu and the screens it moves between (the
 // button screens, the load screen, the name entry, the picture gallery, the
 // music room) and the fixed scenes the script starts (logo, call scene,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file includes against the direction of the libraries:
 #   platform <- resources, graphics <- text <- screen <- screens <- app
 #   platform <- audio <- screens;  text <- save <- screens

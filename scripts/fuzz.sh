@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers with clang, libFuzzer, AddressSanitizer and UBSan in
 # build-fuzz and runs each for a while (default 20 seconds each) from its
 # seeds: pictures, save slots, scripts, "usr0.dat", "prof.dat", the glyph

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the demo and the tests need:
 # fonts-noto-cjk is the font the demo's glyph file is made from,
 # vorbis-tools compresses the demo's CD tracks, lintian and appstream check

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds kador and makes its Debian package,
 # build/kador_VERSION_ARCH.deb (and its debug symbols,
 # build/kador-dbgsym_VERSION_ARCH.ddeb), from the install rules (CPack).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders a man page as plain UTF-8 text, the way the repository keeps the
 # script reference readable (docs/kador-script.txt):
 #   scripts/render-man.sh packaging/kador-script.5 > docs/kador-script.txt

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the player and its tools, makes the demo
 # game and runs it. Extra arguments go to the player (e.g. --scale 2).
 set -e

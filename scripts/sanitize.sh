@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The sanitizer builds: ThreadSanitizer and AddressSanitizer +
 # UndefinedBehaviorSanitizer, each over the whole suite (the end-to-end tests
 # run the sanitized program too).

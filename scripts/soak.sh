@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the demo in one long run, headless, for a given time: once to its end
 # on the virtual clock (which opens the extras), then round the title menu
 # on the real clock, with its music, effects and transitions in real time: the extras' scene replay (its page, its music, its transitions),

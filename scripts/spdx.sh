@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The licence line of every source file: "SPDX-License-Identifier:
 # GPL-3.0-or-later" in its first lines (after a "#!" line in scripts).
 #   spdx.sh [ROOT]        fails, naming each source file without it

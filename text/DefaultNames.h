@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hero's default names as Shift_JIS bytes. Story text is written with
 // them; the text hand-over replaces them by the names the reader chose.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph index and glyph drawing (see Glyphs.h for the file layout).
 #include "text/Glyphs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph drawing: the glyph file "gothic2.dat" and the index of a Shift_JIS
 // character in it.
 //

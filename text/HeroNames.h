@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hero's names and how story text takes them: the story is written with
 // the default names (DefaultNames.h), and each text line gets the names the
 // reader chose in their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMessageWindow: the input side. Choice items picked with the mouse or the
 // keyboard, the close / history-back / history-forward buttons with the two
 // history scroll loops, and the page-wait mark.

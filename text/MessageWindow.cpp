@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMessageWindow: construction, the drawing surface and the typing of text.
 // The input side (choices, buttons, history scrolling, wait mark) is in
 // MessageInput.cpp.

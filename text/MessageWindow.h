@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TMessageWindow: the text box at the bottom of the picture. Story text is
 // typed into it glyph by glyph, four lines to a page, over a translucent blue
 // panel made from the picture underneath; it keeps a 40-line history that two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast text reaches the window: the typing delay, the fast-text setting
 // and skip mode, shared by the message window and the screen's captions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextStage: the story's text on screen. It owns the message window, the
 // typing pace and the hero's names, implements the interpreter's text role
 // (story lines, page waits, choices, the text display on and off) and keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool font: makes the glyph file and looks up glyph indexes.
 //
 //   font build FONT OUT.dat [--size N]

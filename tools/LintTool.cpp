@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool lint: what a script would get wrong when the player runs it.
 //
 //   lint [--utf8] [--game DIR] SCRIPT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool decode / encode: pictures between the game's own format (or
 // BMP) and PNG.
 //

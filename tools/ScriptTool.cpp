@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool pack / unpack: a script source to "maincon.scs" in one of its
 // three storage forms, and back.
 //

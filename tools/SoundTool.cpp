@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo's sounds from text: "midi" writes a Standard MIDI File from a
 // small score, "wave" a short synthesized WAV effect, "render" a MIDI file
 // played through FluidSynth into a WAV file (a ripped CD track).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music's costs on SDL's dummy output, which plays in real time: the CPU
 // a MIDI piece takes, the time from play to the first sound of a second
 // piece, and a 2-second fade on the real clock against its 1980 ms schedule.

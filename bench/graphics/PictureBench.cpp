@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture decoding: our decoder against libpng on the same images.
 //
 // A 640 x 480 photographic image (ImageMagick's seeded plasma fractal) is

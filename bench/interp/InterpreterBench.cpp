@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's speed: the pre-scan of a generated 100,000-line script
 // and the statement loop, in each storage form.
 //

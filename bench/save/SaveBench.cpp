@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One save and one load of a slot whose game has 100 variables, two menus
 // and a call in progress, through the slot store as the main window calls
 // it: the slot's bytes built and written atomically (flushed to the disk and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel work of one step of each transition type on 640 x 480 pictures,
 // one full-screen copy to the window, and whole frames: the copy and the
 // window's paint, at scales 1 and 2 and full screen. The steps of a

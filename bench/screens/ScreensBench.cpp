@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system screens on a shown window with the demo's pictures: a click on
 // a title-menu button until the next button screen is on the window, one
 // page of the gallery drawn, one frame of the staff roll's scroll. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A benchmark program's main window: an application on the virtual clock
 // and a TMainForm over a temporary game folder whose script only ends.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of typing: one glyph drawn from the open glyph file, one typed
 // character with the window's repaint of its cell, and one 30-character
 // line printed with skip mode on (no pause), with the main window attached

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference for the program's start-up and memory figures: the least a
 // Qt Widgets program does to show one picture. It opens a window of the
 // picture's size, draws the picture once and ends after that first frame

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-program figures on a real X server (Xvfb, 1920 x 1080):
 #   - start to first frame: the program on a game whose script shows one
 #     picture and waits, ended by an empty input script at that wait, against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's comforts with the real program on fixture games: the history
 // by wheel and keys, the quick slot, auto mode. None of them may change what
 // a run without them does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on small fixture games.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music of a fixture game, on a plain window: MIDI pieces written by
 // kador-tool from short scores, WAV effects and ripped tracks synthesized by
 // it. The virtual clock paces fades and pauses; the media players play in

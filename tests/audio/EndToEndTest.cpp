@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program recording what it plays through SDL's disk output.
 #include <gtest/gtest.h>
 

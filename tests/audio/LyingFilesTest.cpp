@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound files that lie about themselves, each made at test time, played by
 // the real program: it says what it refuses, takes the failure path of the
 // file's use, and the story goes on to its end.

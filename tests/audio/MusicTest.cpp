@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music state machine, its fades and the sound effects, on the real
 // media players.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the MIDI music's soundfont comes from: the first that is found.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bundled demo game played end to end with scripted input: each branch of
 // its menu, checked through the statement trace, the screenshots and the
 // flags file it writes.

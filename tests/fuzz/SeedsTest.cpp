@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each fuzz target over its seeds, and over every seed cut short and with
 // bytes flipped: the readers take any file without a crash or a hang (the
 // sanitizer builds run this too). The seeds themselves must be inputs the

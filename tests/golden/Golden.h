@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reference frames: pictures of what the program shows, made once by it,
 // looked at, and kept in frames/ beside this file. A test hands over a frame
 // it produced; it must equal its reference pixel for pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of reference frames itself: a mismatch must fail and say
 // where, a missing reference must fail, and the update path must write.
 #include <gtest/gtest.h>

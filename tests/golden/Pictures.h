@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture pictures of the reference frames: flat areas, gradients and
 // patterns (they compress well, and each step of a transition shows in
 // them), written as PNG and encoded into the program's own picture format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-program reference frames: the real program, headless on the virtual
 // clock, plays a small fixture game made here (pictures by kador-tool, the
 // demo's glyph file rendered from IPAGothic, save slots and flag files built

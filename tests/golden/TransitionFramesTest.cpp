@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five transitions, frame by frame, against their reference frames: the
 // screen layer on its own (a plain window, a message window that is not
 // shown), the fixture pictures of Pictures.h and the virtual clock. Every

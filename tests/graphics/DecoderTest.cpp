@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LoadFromFile: the own format's block modes and neighbours, the size rules,
 // the blends, the BMP kinds and the missing-file message.
 #include <gtest/gtest.h>

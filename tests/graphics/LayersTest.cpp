@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer model, the blend tables, the pixel helpers and the folders of
 // BGraphic / TMyGraphic.
 #include <gtest/gtest.h>

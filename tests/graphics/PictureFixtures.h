@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small picture files made in memory for the picture tests: hand-coded bit
 // streams, BMP files and pixel helpers.
 #pragma once

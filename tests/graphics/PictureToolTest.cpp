@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder and kador-tool's decode and encode commands, on images made
 // by ImageMagick and by the tests.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a picture file says is not trusted: broken sizes, short streams,
 // offsets past the file and far-away positions; clipped pictures; and the
 // fast decoding paths checked against a literal model of the code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery's seen list and its file "prof.dat".
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on small scripts packed by kador-tool, checked through
 // the "usr0.dat" they leave and the statement trace.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Variables and the expression evaluator.
 #include <gtest/gtest.h>
 

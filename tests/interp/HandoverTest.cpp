@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each command statement hands to the host: the operation, its
 // arguments as the statement gives them, and the order of the calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An interpreter driven on the test's own thread: an unstarted Scenario over
 // a script written into a temporary game folder, handing its operations to a
 // recording host. Hand-overs run at once on this thread; scripts must not

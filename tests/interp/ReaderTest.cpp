@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statement reader on its own: storage forms, line reading and
 // normalisation, the tokenizer and the command codes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host for the interpreter that records each hand-over as one line of
 // text ("LoadPage 1 bg.gsa") instead of drawing or playing anything. The
 // interpreter's tests read the lines to check what it handed over, with

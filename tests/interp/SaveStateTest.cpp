@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interpreter's block of a save slot: its layout, what a load restores
 // and derives, and the blocks it refuses.
 #include <gtest/gtest.h>

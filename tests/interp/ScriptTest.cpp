@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pre-scan, the statement loop and control flow, run in-process on
 // small scripts; the statement trace shows which statements ran.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package, unpacked into a scratch root with dpkg -x: the install
 // tree's contents, the package's dependencies against what the programs
 // link, lintian's and appstreamcli's verdicts where they are installed, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound files' probe and the MIDI parser on files made to lie in one
 // header field each, and the name tables on control bytes.
 #include <gtest/gtest.h>

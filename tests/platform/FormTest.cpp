@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's scaling: the pixels it shows, and events at window points
 // reaching the handlers as canvas points, whatever the window's size, filter
 // or full-screen state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures folder: the environment first, then the desktop's
 // user-dirs.dirs, and none when neither names an existing folder.
 #include <gtest/gtest.h>

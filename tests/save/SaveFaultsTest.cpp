@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves under faults, with the real program: killed at any moment while it
 // saves a slot and writes "usr0.dat", and saving onto a full disk. The
 // earlier files always survive whole.

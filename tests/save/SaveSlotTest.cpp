@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading with the real program: a fixture game is played with
 // scripted input, saved from the pop-up menu at a page or a choice, and
 // loaded in a fresh run; the statement trace shows where it went on.

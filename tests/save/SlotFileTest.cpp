@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slot file's header, its time stamp and caption, and the choice of the
 // folder the program writes in.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slot store in-process, over a real interpreter: a slot written from a
 // game's state, checked and loaded back into a fresh game, and the slots it
 // refuses whole before anything of the game changes.

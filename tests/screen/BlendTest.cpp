@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blend kernels against the blend tables, byte for byte: the kernels
 // compute the tables' entries as arithmetic.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphic and system commands of scripts: the operations and arguments
 // they hand over, and what they do to a real main window's pages, run on the
 // test's thread with an unstarted interpreter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on small fixture games: graphic commands in a script, the
 // screenshot it leaves compared with the pixels they must give. The pictures
 // are drawn with ImageMagick and encoded with kador-tool at test time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen on a plain window and a fresh game folder, with the text stage
 // whose message window it draws over and the virtual clock, for frame-exact
 // checks of the screen operations on the test's own thread (which is the GUI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page model and the plain screen operations: presenting, page copies,
 // block copies, clears, pictures into pages, click maps, captions and the
 // speed test.

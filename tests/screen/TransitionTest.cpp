@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transitions and the scroll, frame by frame under the virtual clock.
 #include <gtest/gtest.h>
 

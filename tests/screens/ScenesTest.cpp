@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logo, the call scene and the staff roll with the real program on
 // fixture pictures of flat colours, so each ending frame tells what was
 // drawn where.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens' rules in-process: the hit test, the load screen's slots and
 // time stamps, the name entry's filters and made names.
 #include <gtest/gtest.h>

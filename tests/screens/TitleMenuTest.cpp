@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title menu with the real program: a fixture game whose script opens
 // it, menu pictures whose plain and lit versions differ, and scripted
 // pointer input. Screenshots show what is lit; the statement trace and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save slot files built byte by byte from their layout, independently of the
 // program's own writer, so tests can make any slot, well-formed or not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small sound files as bytes, for fixtures and fuzz seeds, each with the
 // header fields a test may want to make lie: a WAV of PCM samples, a FLAC of
 // verbatim frames (its STREAMINFO may claim other channels than its frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program: a headless application object exists for
 // the whole run, as the game code expects one.
 #include <gtest/gtest.h>

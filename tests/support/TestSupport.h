@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for tests that run the real programs on small fixture games.
 #pragma once
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The include-direction check fails on a tree with a back-include and a
 # toolkit header outside the platform layer, and names both.
 checker="$1"

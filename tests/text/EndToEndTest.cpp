@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program typing story text into its message window, on a small
 // game with a glyph file built from IPAGothic by kador-tool.
 #include <gtest/gtest.h>

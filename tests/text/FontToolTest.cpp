@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool font: the glyph file built from IPAGothic, and the index lookup.
 #include <gtest/gtest.h>
 

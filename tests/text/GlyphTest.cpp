@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph indexes, the level tables and the pixels of a drawn glyph.
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text stage: the interpreter's text and choice hand-overs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and replacing the default names in story text, byte by byte and
 // cut on character boundaries.
 #include <gtest/gtest.h>

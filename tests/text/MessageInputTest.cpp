@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message window with its main window: typing pauses, the mouse on
 // choices and buttons, the history scroll loops, the wait mark and the end
 // of the program at a half-width character.

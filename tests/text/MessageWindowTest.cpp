@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message window on its own: background capture, pages, lines, history,
 // the drawing surface and keyboard choice selection.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text stage on a plain window and a temporary game folder with marker
 // glyphs, its message window shown over a screen picture of its own; the
 // virtual clock, so typing pauses cost no time. The fixture is the window

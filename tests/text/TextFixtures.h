@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small glyph files and helpers for the text tests.
 #pragma once
 #include <cstdint>

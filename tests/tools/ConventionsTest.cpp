@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tools' conventions: help and version on standard output, the packer's
 // warning about UTF-8 sources, and the player's man page naming every
 // scripted-input action and key name the player knows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kador-tool lint on small scripts, each showing one fault, packed by our
 // own pack command into a fixture game folder; and a clean script that uses
 // every construct the checks look at without a fault.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script reference and the man pages: every form of the command table is
 // documented with its synopsis, the pages render without a warning, the
 // repository's readable copy is the page as rendered, and the README's
