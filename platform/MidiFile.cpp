@@ -87,7 +87,8 @@ bool ReadTrack(const std::uint8_t* data, std::size_t size, int track, std::vecto
             if (!r.Skip(length)) return fail("a meta event runs past the track's end");
             if (type == 0x2F) break;
             if (type == 0x51 && length == 3) {
-                const std::uint32_t tempo = static_cast<std::uint32_t>(body[0]) << 16 | body[1] << 8 | body[2];
+                const std::uint32_t tempo =
+                    std::uint32_t{body[0]} << 16 | std::uint32_t{body[1]} << 8 | std::uint32_t{body[2]};
                 if (tempo == 0) return fail("a tempo of zero");
                 out.push_back({tick, tempo, 0xFF, 0, 0});
             }
