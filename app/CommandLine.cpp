@@ -15,7 +15,7 @@
 
 std::string UsageText() {
     return "usage: kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png] [--scale N] [--trace FILE]\n"
-           "             [--soundfont FILE] [--save-dir DIR] [--fullscreen]\n"
+           "             [--text-out FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]\n"
            "             [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]\n"
            "       kador --help | --version\n"
            "  GAME_FOLDER       the folder holding maincon.scs, or that file's path (default:\n"
@@ -36,6 +36,8 @@ std::string UsageText() {
            "  --mute-in-background  no sound while the window is not the active one\n"
            "  --trace FILE      write each script statement as it runs to FILE\n"
            "                    (its position in maincon.scs and its text)\n"
+           "  --text-out FILE   write each story line and choice item as it is shown to\n"
+           "                    FILE (- for standard output), in UTF-8, one a line\n"
            "  --soundfont FILE  the soundfont (.sf2, .sf3) the MIDI music plays with; else\n"
            "                    KADOR_SOUNDFONT, an .sf2/.sf3 in the game folder,\n"
            "                    SDL_SOUNDFONTS, then the system's General MIDI soundfont\n"
@@ -58,7 +60,7 @@ namespace {
 // The options' codes: getopt_long returns them, so each needs one value.
 enum OptionCode {
     kHeadless = 256, kFast, kInput, kScreenshot, kScale, kScaleFilter, kFullScreen, kMuteInBackground, kTrace,
-    kSaveDir, kSoundfont, kVersion, kHelp = 'h',
+    kTextOut,     kSaveDir, kSoundfont, kVersion, kHelp = 'h',
 };
 
 // GNU syntax: "--opt value" or "--opt=value", an unambiguous prefix of a
@@ -73,6 +75,7 @@ const option kOptions[] = {
     {"fullscreen", no_argument, nullptr, kFullScreen},
     {"mute-in-background", no_argument, nullptr, kMuteInBackground},
     {"trace", required_argument, nullptr, kTrace},
+    {"text-out", required_argument, nullptr, kTextOut},
     {"save-dir", required_argument, nullptr, kSaveDir},
     {"soundfont", required_argument, nullptr, kSoundfont},
     {"version", no_argument, nullptr, kVersion},
@@ -135,6 +138,13 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
         case kFullScreen: o.FullScreen = true; break;
         case kMuteInBackground: o.MuteInBackground = true; break;
         case kTrace: o.TraceFile = value; break;
+        case kTextOut:
+            if (value.empty()) {
+                error = "--text-out needs a file, or - for standard output";
+                return false;
+            }
+            o.TextOutFile = value;
+            break;
         case kSaveDir:
             // An empty folder would silently mean "chosen for me".
             if (value.empty()) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line:
 //   kador [--headless] [--fast] [--input FILE] [--screenshot FILE.png]
-//         [--scale N] [--trace FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]
+//         [--scale N] [--trace FILE] [--text-out FILE] [--soundfont FILE] [--save-dir DIR] [--fullscreen]
 //         [--scale-filter nearest|smooth|integer] [--mute-in-background] [GAME_FOLDER]
 //   kador --help | --version
 // in GNU syntax (getopt_long): --opt=value, "--" ends the options.
@@ -19,6 +19,7 @@ struct ProgramOptions {
     bool FullScreen = false;  // start full screen
     bool MuteInBackground = false;  // silent while the window is not the active one
     std::string TraceFile;    // statement trace for game authors; empty: off
+    std::string TextOutFile;  // the text shown, in UTF-8; "-": standard output; empty: off
     std::string Soundfont;    // the MIDI music's soundfont; empty: searched for
     std::string GameFolder;   // empty: the executable's folder
     std::string SaveDir;      // where the program writes; empty: chosen (save/SaveFolder.h)

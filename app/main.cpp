@@ -17,6 +17,7 @@
 #include "app/WindowSettings.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/Encoding.h"
 #include "platform/Files.h"
 #include "platform/MediaPlayer.h"
 #include "platform/SingleInstance.h"
@@ -100,6 +101,15 @@ int main(int argc, char** argv) {
     }
     // Line by line, so one following the trace sees each statement as it runs.
     if (trace) std::setvbuf(trace, nullptr, _IOLBF, 0);
+    // The text shown, for the reader's own tools.
+    std::FILE* textOut = nullptr;
+    if (options.TextOutFile == "-") {
+        textOut = stdout;
+    } else if (!options.TextOutFile.empty() && !(textOut = std::fopen(options.TextOutFile.c_str(), "w"))) {
+        std::fprintf(stderr, "kador: cannot write the text file %s\n", options.TextOutFile.c_str());
+        if (trace) std::fclose(trace);
+        return 2;
+    }
 
     if (options.Fast) Clock::UseVirtual(true);
     TApplication app(argc, argv, options.Headless);
@@ -119,6 +129,14 @@ int main(int argc, char** argv) {
                              : options.ScaleFilter == "integer" ? TScaleFilter::sfInteger
                                                                 : TScaleFilter::sfSmooth);
         form->MuteWhenInactive = options.MuteInBackground;
+        // Each line as it is shown, so a tool reading along sees it at once.
+        if (textOut)
+            form->Text.ShownText = [textOut](const std::string& sjis) {
+                const std::string line = SjisToUtf8(sjis);
+                std::fwrite(line.data(), 1, line.size(), textOut);
+                std::fputc('\n', textOut);
+                std::fflush(textOut);
+            };
         form->CenterOnScreen();
         // The window as the player left it last time; a headless run has no
         // window of the player's to remember.
@@ -155,6 +173,8 @@ int main(int argc, char** argv) {
         status = 1;
     }
     ShutdownAudio();
+    if (textOut && textOut != stdout && std::fclose(textOut) != 0)
+        std::fprintf(stderr, "kador: cannot write the text file %s\n", options.TextOutFile.c_str());
     instance.Release();
     return status;
 }

@@ -5,9 +5,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/Glyphs.h"
+
 namespace {
 // The message window on the page.
 constexpr TRect kMessageRect{10, 376, 630, 464};
+
+// The characters of a line that reach the window: the centring mark "$$"
+// and half-width characters are not drawn, nor a lead byte cut off at the end.
+std::string DrawnCharacters(const char* text) {
+    if (text[0] == '$' && text[1] == '$') text += 2;
+    std::string drawn;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        if (!Glyphs::IsLeadByte(*p)) {
+            ++p;
+            continue;
+        }
+        if (p[1] == 0) break;
+        drawn.push_back(static_cast<char>(p[0]));
+        drawn.push_back(static_cast<char>(p[1]));
+        p += 2;
+    }
+    return drawn;
+}
 }  // namespace
 
 TextStage::TextStage(const char* folder) : MessageWindow(std::make_unique<TMessageWindow>(kMessageRect, folder)) {
@@ -19,6 +39,7 @@ void TextStage::ShowText(const char* line) {
     // "$" alone clears the window instead of printing.
     if (std::strcmp(line, "$") == 0) {
         w.Clear(TMessageWindow::ClearPage);
+        PageText.clear();
         return;
     }
     // A click during skip mode ends it at the next text line.
@@ -44,6 +65,14 @@ void TextStage::ShowText(const char* line) {
     SubstituteHeroNames(text, sizeof text, HeroNames);
     w.PrintLine(text, false);
     if (LineShown) LineShown();
+    if (ShownText || PageFinished) {
+        const std::string drawn = DrawnCharacters(text);
+        if (ShownText) ShownText(drawn);
+        if (PageFinished) {
+            if (!PageText.empty()) PageText.push_back('\n');
+            PageText += drawn;
+        }
+    }
     w.NextLine();
 }
 
@@ -56,6 +85,8 @@ void TextStage::UnreadLine() {
 }
 
 void TextStage::PreparePageWait(bool clearFirst) {
+    if (PageFinished && !PageText.empty()) PageFinished(PageText);
+    PageText.clear();
     if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
     MessageWindow->SetTarget(Picture);
 }
@@ -97,6 +128,7 @@ void TextStage::ShowChoices(const ChoiceList& items) {
         std::memcpy(text, item.Text, n);
         text[n] = 0;
         w.AddChoice(text, item.Number, item.PickCount);
+        if (ShownText) ShownText(DrawnCharacters(text));
         cellY += 22;
         if (cellY >= area.Bottom - 22) {
             cellY = 12;

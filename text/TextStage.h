@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
@@ -33,6 +34,11 @@ public:
     const TRect* ChoiceArea = nullptr;        // the active area the choice grid must fit
     std::function<void()> SkipEnded;          // skip mode ended by a click or a menu
     std::function<void()> LineShown;          // a story line went over the picture
+    // The text as the reader sees it, in Shift_JIS: each story line (hero
+    // names substituted) and each choice item as it is shown, and each
+    // page's lines together when the page waits for the reader.
+    std::function<void(const std::string&)> ShownText;
+    std::function<void(const std::string&)> PageFinished;
 
     // ---- The text role -------------------------------------------------------------------
     bool InSkipMode() const override { return Pace.SkipMode != 0; }
@@ -97,6 +103,7 @@ public:
     bool CancelOffered = false;        // the pop-up's cancel item is offered
 
 private:
+    std::string PageText;              // the lines of the page on screen, one a line
     std::int32_t SavedWindowState = -1;  // the state to bring back at the next line (-1: none)
     std::uint8_t StopSkipRequest = 0;
     bool ReadSkip = false;             // the skip mode on is one of read text

@@ -202,3 +202,23 @@ TEST(Comforts, ABrokenReadRecordStartsAfresh) {
         EXPECT_EQ(ReadFile(dir / "read.dat"), good);
     }
 }
+
+// The text out on standard output: the lines as drawn (a centred line without
+// its mark), each choice item shown, one a line in UTF-8; a file that cannot
+// be written is said before anything runs.
+TEST(Comforts, TheTextOutWritesTheLinesAndItemsAsShown) {
+    TempDir dir;
+    WriteFile(dir / "maincon.scs",
+              ScriptText({"#text frame on", kA, "$$" + kI, "%", "$", kU, "%", "#menu first", "#item \"\x82\xa4\"", kE,
+                          "%", "#item \"\x82\xa6\x82\xa8\"", kE, "%", "#endmenu"}));
+    WriteFile(dir / "in.txt", "click\nclick\n");
+    const RunResult r = RunKador({"--headless", "--fast", "--input", dir / "in.txt", "--text-out", "-", dir.Path()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "あああ\nいいい\nううう\nう\nえお\n");
+
+    for (const std::string& target : {dir.Path(), dir / "missing/t.txt"}) {
+        const RunResult bad = RunKador({"--headless", "--fast", "--input", dir / "in.txt", "--text-out", target, dir.Path()});
+        EXPECT_EQ(bad.ExitCode, 2) << target;
+        EXPECT_NE(bad.Err.find("cannot write the text file " + target), std::string::npos) << bad.Err;
+    }
+}

@@ -138,6 +138,7 @@ TEST(CommandLine, OptionsAndTheirErrors) {
         {{"kador", "--scale-filter"}, "needs a value"},
         {{"kador", "--save-dir", ""}, "--save-dir needs a folder"},
         {{"kador", "--save-dir="}, "--save-dir needs a folder"},
+        {{"kador", "--text-out="}, "--text-out needs a file"},
         {{"kador", "--fast=yes"}, "'--fast' takes no value"},
         {{"kador", "--s", "x"}, "ambiguous option '--s'"},
     };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/Encoding.h"
 #include "tests/support/TestSupport.h"
@@ -47,12 +49,15 @@ struct Play {
 };
 
 // One run of the demo in the given copy (its slots and flags stay there).
-Play PlayDemo(const std::string& input, const DemoCopy& demo) {
+// extra: more options.
+Play PlayDemo(const std::string& input, const DemoCopy& demo, const std::vector<std::string>& extra = {}) {
     WriteFile(demo.Dir / "in.txt", input);
     Play p;
-    p.Result = RunKador({"--headless", "--fast", "--input", demo.Dir / "in.txt", "--screenshot", demo.Dir / "shot.png",
-                         "--trace", demo.Dir / "trace.txt", demo.Dir.Path()},
-                        "", 240000);
+    std::vector<std::string> args = {"--headless", "--fast", "--input", demo.Dir / "in.txt", "--screenshot",
+                                     demo.Dir / "shot.png", "--trace", demo.Dir / "trace.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(demo.Dir.Path());
+    p.Result = RunKador(args, "", 240000);
     p.Trace = ReadFile(demo.Dir / "trace.txt");
     ReadPngRgb(demo.Dir / "shot.png", p.Width, p.Height, p.Rgb);
     p.Flags = ReadFile(demo.Dir / "usr0.dat");
@@ -225,6 +230,34 @@ TEST(Demo, NamesTypedAtTheTitleLiveOnThroughASaveAndALoad) {
     const std::string again = ReadFile(demo.Dir / "KADOR3.usr");
     ASSERT_GT(again.size(), 108u) << loaded.Result.Err;
     EXPECT_EQ(again.substr(12, 96), slot.substr(12, 96));
+}
+
+// The text out: each story line as it is shown with the names the reader
+// typed in place of the default ones, and the menu's items, in UTF-8.
+TEST(Demo, TheTextOutHasTheLinesWithTheReadersNamesAndTheItems) {
+    DemoCopy demo;
+    const std::string bs = "key backspace\n";
+    const std::string naming = "click 300 200\n" + bs + bs + bs + bs + "type やまだ\nkey tab\n" + bs + bs + bs +
+                               "type はなこ\nkey tab\n" + bs + bs + "type 山田\nkey tab\n" + bs + bs +
+                               "type 花子\nmove 300 360\nclick 300 360\n";
+    const Play p = PlayDemo(naming + kNewGame + Clicks(4), demo, {"--text-out", demo.Dir / "text.txt"});
+    ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
+    EXPECT_EQ(ReadFile(demo.Dir / "text.txt"),
+              "「……ここ、どこだろう。」\n"
+              "山田花子は、見知らぬ丘の上で目を覚ました。\n"
+              "空は高く、風がやわらかい。\n"
+              "遠くに、小さな町の屋根が見える。\n"
+              "「やっと起きた。はなこ、ずっと寝てたんだよ。」\n"
+              "振り向くと、赤い服の女の子が立っていた。\n"
+              "「わたしはミナ。この丘の案内係なの。」\n"
+              "「どうしてぼくの名前を？」\n"
+              "「花子のことなら、なんでも知ってるよ。」\n"
+              "ミナはいたずらっぽく笑った。\n"
+              "「せっかくだから、少し歩いてみない？」\n"
+              "ミナはそう言って、丘の向こうを指さした。\n"
+              "右クリックのメニューで、文字の速さも変えられるよ。\n"
+              "町を見下ろす\n"
+              "夜まで待つ\n");
 }
 
 // The demo's help page is what the help item opens.
