@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/Preferences.h"
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/Encoding.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Sjis.h"
 #include "resources/Icon.h"
@@ -117,7 +119,7 @@ bool TMainForm::WaitingForReader() const {
     if (PointerWait || !ScenarioThread) return true;
     // A page wait in auto mode ends by itself, and so does a page read
     // before while Ctrl is held.
-    if ((Text.AutoMode || (ControlDown && ReadLinesKept && !Reader.PageUnread)) && Reader.Waiting() &&
+    if ((Text.AutoMode || (ControlDown && (Text.SkipUnread || (ReadLinesKept && !Reader.PageUnread)))) && Reader.Waiting() &&
         Reader.WaitMode == Wait::PageEnd && !Text.InputBlocked())
         return false;
     return Reader.Waiting();
@@ -452,4 +454,25 @@ void TMainForm::EndFromTitleMenu() {
     // The story does not go on behind a program that is ending.
     if (ScenarioThread) ScenarioThread->Terminate();
     if (Application) Application->Terminate();
+}
+
+void TMainForm::ApplyPreferences(const ReaderPreferences& prefs) {
+    Preferences = prefs;
+    Preferences.Clamp();
+    SetReaderVolumes(Preferences.MusicVolume, Preferences.EffectVolume);
+    Text.AutoPauseBaseMs = Preferences.AutoPauseBaseMs;
+    Text.AutoPausePerCharacterMs = Preferences.AutoPausePerCharacterMs;
+    Text.SkipUnread = Preferences.SkipAllText;
+    if (Preferences.CopyPagesToClipboard)
+        Text.PageFinished = [](const std::string& sjis) { SetClipboardText(SjisToUtf8(sjis)); };
+    else
+        Text.PageFinished = nullptr;
+}
+
+void TMainForm::OpenPreferences() {
+    ReaderPreferences edited = Preferences;
+    if (!EditPreferences(edited)) return;
+    ApplyPreferences(edited);
+    if (!PreferencesFile.empty() && !WritePreferences(PreferencesFile, Preferences))
+        ShowMessage(PreferencesFile + "に環境設定を書き込めません。");
 }

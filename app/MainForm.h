@@ -22,6 +22,7 @@
 #include "graphics/BGraphic.h"
 #include "interp/Host.h"
 #include "interp/ReadText.h"
+#include "platform/PreferencesDialog.h"
 #include "interp/ReaderWait.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
@@ -121,7 +122,7 @@ public:
     TTimer Timer1;
     TPopupMenu PopupMenu1;
     TMenuItem *cancel, *NextSelect, *Sload, *SSave, *DispMenu, *res1, *res2, *FirstRes, *MusicMenu, *CD1, *Midi,
-        *None, *frameon, *Fast, *Normal, *TextON, *TextOFF, *help, *SQuit;
+        *None, *frameon, *Fast, *Normal, *TextON, *TextOFF, *help, *SQuit, *Prefs;
     TMenuItem* Load[kSlotCount + 1] = {};  // Load[1] .. Load[20]
     TMenuItem* Save[kSlotCount + 1] = {};  // Save[1] .. Save[20]
 
@@ -154,6 +155,14 @@ public:
     ReadText ReadLines;
     bool ReadLinesKept = false;  // the script was read and the record is in use
     void SaveReadLines();
+    // The reader's preferences: the volumes, auto mode's pause, what Ctrl
+    // skips, the question before quitting, the pages' text to the clipboard.
+    // Kept in PreferencesFile when the dialog confirms them (empty: not kept).
+    ReaderPreferences Preferences;
+    std::string PreferencesFile;
+    void ApplyPreferences(const ReaderPreferences& prefs);
+    // F2 and the pop-up's last item.
+    void OpenPreferences();
     // How long the window's notices stay.
     static constexpr int kNoticeMs = 1500;
 

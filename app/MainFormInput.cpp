@@ -59,6 +59,9 @@ void TMainForm::BuildPopupMenu() {
     root.Add("N4", "-");
     help = root.Add("help", "ヘルプ(&H)");
     SQuit = root.Add("SQuit", "ゲームの終了(&Q)");
+    root.Add("N6", "-");
+    Prefs = root.Add("Prefs", "環境設定(&P)…");
+    Prefs->OnClick = [this] { OpenPreferences(); };
 
     cancel->OnClick = [this] {
         if (Reader.Waiting() && !Text.InputBlocked() && Reader.WaitMode == Wait::Choice) CancelChoice();
@@ -124,6 +127,7 @@ void TMainForm::BuildPopupMenu() {
             return;
         }
         if (!ScenarioThread) return;
+        if (Preferences.AskBeforeQuit && !AskYesNo("ゲームを終了しますか？")) return;
         if (Reader.Suspended()) Text.HoverChoice = -1;
         Reader.RequestEnd();
     };
@@ -257,6 +261,7 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         case VirtualKey::F12: TakeScreenshot(); return;
         case VirtualKey::F5: QuickSave(); return;
         case VirtualKey::F9: QuickLoad(); return;
+        case VirtualKey::F2: OpenPreferences(); return;
         case VirtualKey::Menu: OpenPopupByKey(); return;
         case VirtualKey::F10:
             if (shift & ssShift) OpenPopupByKey();
@@ -315,8 +320,8 @@ void TMainForm::FormKeyUp(WORD Key, TShiftState) {
 // At a page wait whose lines have all been read before: the skip of read
 // text begins, and passes the page.
 void TMainForm::StartReadSkip() {
-    if (!ControlDown || !ReadLinesKept || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
-        Reader.PageUnread || Text.InputBlocked())
+    if (!ControlDown || Text.InSkipMode() || !Reader.Waiting() || Reader.WaitMode != Wait::PageEnd ||
+        !(Text.SkipUnread || (ReadLinesKept && !Reader.PageUnread)) || Text.InputBlocked())
         return;
     Audio.SetMusicSource(kSourceSkipping);
     Text.BeginReadSkip();

@@ -24,9 +24,9 @@ std::string WithSlash(std::string s) {
     return s;
 }
 
-// Makes the folder "kador" under base (absolute). A "kador" that is a link
-// or no folder is refused: the program writes only into folders of its own.
-bool MakeOwnFolder(const std::string& folder) {
+}  // namespace
+
+bool MakeSettingsFolder(const std::string& folder) {
     for (std::size_t at = 1; at < folder.size(); ++at) {
         if (folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
@@ -36,8 +36,6 @@ bool MakeOwnFolder(const std::string& folder) {
     const std::string own = folder.substr(0, folder.size() - 1);
     return ::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-}  // namespace
 
 std::string WindowSettingsPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -81,7 +79,7 @@ void ClampWindowSize(WindowSettings& settings, int screenWidth, int screenHeight
 
 bool WriteWindowSettings(const std::string& path, const WindowSettings& settings) {
     const std::size_t slash = path.rfind('/');
-    if (path.empty() || slash == std::string::npos || !MakeOwnFolder(path.substr(0, slash + 1))) return false;
+    if (path.empty() || slash == std::string::npos || !MakeSettingsFolder(path.substr(0, slash + 1))) return false;
     static const char* const kDisplay[] = {"normal", "full", "half"};
     const int display = settings.Display >= 0 && settings.Display <= 2 ? settings.Display : 0;
     std::string text;
@@ -95,7 +93,7 @@ std::string ScreenshotFolder(const std::string& saveFolder) {
     const std::string pictures = PicturesFolder();
     if (!pictures.empty()) {
         const std::string folder = WithSlash(pictures) + "kador/";
-        if (MakeOwnFolder(folder)) return folder;
+        if (MakeSettingsFolder(folder)) return folder;
     }
     return WithSlash(saveFolder);
 }

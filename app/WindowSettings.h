@@ -27,6 +27,11 @@ void ClampWindowSize(WindowSettings& settings, int screenWidth, int screenHeight
 // Makes the file's folder (never through a link) and replaces the file.
 bool WriteWindowSettings(const std::string& path, const WindowSettings& settings);
 
+// Makes folder (absolute, with a trailing "/") and the folders above it. A
+// last folder that is a link or no folder is refused: the program writes
+// only into folders of its own.
+bool MakeSettingsFolder(const std::string& folder);
+
 // kador/ in the pictures folder (platform/UserDirs.h; made when missing), or
 // saveFolder when there is none or it cannot be made. With a trailing "/".
 std::string ScreenshotFolder(const std::string& saveFolder);

@@ -14,6 +14,7 @@
 #include "app/InputScript.h"
 #include "app/InstalledDemo.h"
 #include "app/MainForm.h"
+#include "app/Preferences.h"
 #include "app/WindowSettings.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
                              : options.ScaleFilter == "integer" ? TScaleFilter::sfInteger
                                                                 : TScaleFilter::sfSmooth);
         form->MuteWhenInactive = options.MuteInBackground;
+        // The reader's preferences, as for the remembered window: a headless
+        // run reads none and keeps none.
+        form->PreferencesFile = options.Headless ? std::string() : PreferencesPath();
+        form->ApplyPreferences(ReadPreferences(form->PreferencesFile));
         // Each line as it is shown, so a tool reading along sees it at once.
         if (textOut)
             form->Text.ShownText = [textOut](const std::string& sjis) {

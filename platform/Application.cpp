@@ -3,6 +3,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QMessageBox>
 #include <QProcess>
@@ -276,3 +277,7 @@ void TApplication::Halt(int code) {
     std::fflush(nullptr);
     ::_exit(code);
 }
+
+void SetClipboardText(const std::string& utf8) { QGuiApplication::clipboard()->setText(QString::fromStdString(utf8)); }
+
+std::string ClipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }

@@ -68,3 +68,7 @@ private:
 };
 
 extern TApplication* Application;
+
+// The desktop's clipboard text, UTF-8.
+void SetClipboardText(const std::string& utf8);
+std::string ClipboardText();

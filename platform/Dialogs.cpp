@@ -64,3 +64,19 @@ int MessageBoxRetryCancel(const std::string& text, const std::string& caption) {
     });
     return result;
 }
+
+bool AskYesNo(const std::string& text) {
+    if (Headless()) {
+        Print(text);
+        return true;
+    }
+    bool yes = true;
+    platform_internal::RunOnGui([&] {
+        if (Ending()) return;
+        QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        yes = Run(box) == QMessageBox::Yes;
+    });
+    return yes;
+}

@@ -17,3 +17,6 @@ void SetMessageOrigin(std::function<std::string()> origin);
 enum TModalResult { IDOK = 1, IDCANCEL = 2, IDRETRY = 4 };
 // A box with Retry and Cancel buttons; headless runs answer Cancel.
 int MessageBoxRetryCancel(const std::string& text, const std::string& caption);
+// A question with Yes and No buttons (No by default); true for Yes. Headless
+// runs answer Yes.
+bool AskYesNo(const std::string& text);

@@ -12,7 +12,7 @@ constexpr WORD Digit0 = 48;   // .. '9' = 57
 constexpr WORD LetterA = 65;  // .. 'Z' = 90
 constexpr WORD Numpad0 = 96;  // .. 105
 constexpr WORD F1 = 112;      // .. F12 = 123
-constexpr WORD F5 = 116, F9 = 120, F10 = 121, F11 = 122, F12 = 123;
+constexpr WORD F2 = 113, F5 = 116, F9 = 120, F10 = 121, F11 = 122, F12 = 123;
 constexpr WORD Menu = 93;  // the context-menu key
 constexpr WORD Digit(int d) { return static_cast<WORD>(Digit0 + d); }
 constexpr WORD Numpad(int d) { return static_cast<WORD>(Numpad0 + d); }

@@ -58,6 +58,13 @@ int outputRate = 44100;
 
 // ---- Program levels (any thread) --------------------------------------------------------
 std::atomic<std::uint32_t> synthLevel{65535}, cdLevel{65535};
+// The reader's own volumes in percent, on top of the lines' levels.
+std::atomic<int> musicPercent{100}, effectPercent{100};
+
+// SDL_mixer's music volume for the compact-disc line's level.
+int CdMixVolume() {
+    return static_cast<int>(static_cast<std::int64_t>(cdLevel.load()) * musicPercent.load() / 100 * MIX_MAX_VOLUME / 65535);
+}
 
 // ---- The synthesizer: made once, rendered only by its own thread -------------------------
 std::mutex synthMutex;  // the synthesizer's creation and end against its path
@@ -213,7 +220,8 @@ void RenderLoop(int rate) {
             for (std::size_t i = 0; i < count; ++i) SendEvent(events[i]);
             fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
         }
-        const std::uint32_t level = synthLevel.load(std::memory_order_relaxed);
+        const std::uint32_t level = static_cast<std::uint32_t>(
+            synthLevel.load(std::memory_order_relaxed) * static_cast<std::uint32_t>(musicPercent.load(std::memory_order_relaxed)) / 100);
         if (level < 65535)
             for (std::int16_t& v : step)
                 v = static_cast<std::int16_t>((static_cast<std::int32_t>(v) * static_cast<std::int32_t>(level)) / 65535);
@@ -254,7 +262,8 @@ bool EnsureOutput() {
     Mix_ChannelFinished(ChannelFinished);
     Mix_HookMusicFinished(CdFinished);
     Mix_SetPostMix(TapOutput, nullptr);
-    Mix_VolumeMusic(static_cast<int>(cdLevel.load() * MIX_MAX_VOLUME / 65535));
+    Mix_VolumeMusic(CdMixVolume());
+    Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
     posting = true;
     outputOk = true;
     return true;
@@ -435,7 +444,7 @@ void TMediaPlayer::Impl::StartTrack(int track, unsigned generation) {
     if (!Music) Fail("not an audio track: " + file);
     cdOwner = Id;
     cdGeneration = generation;
-    Mix_VolumeMusic(static_cast<int>(cdLevel.load() * MIX_MAX_VOLUME / 65535));
+    Mix_VolumeMusic(CdMixVolume());
     if (Mix_PlayMusic(Music, 0) != 0) {
         Mix_FreeMusic(Music);
         Music = nullptr;
@@ -762,7 +771,16 @@ void SetLineLevel(std::int32_t componentType, std::uint32_t level) {
         synthLevel = level;
     } else if (componentType == kLineCompactDisc) {
         cdLevel = level;
-        if (outputOk) Mix_VolumeMusic(static_cast<int>(level * MIX_MAX_VOLUME / 65535));
+        if (outputOk) Mix_VolumeMusic(CdMixVolume());
+    }
+}
+
+void SetReaderVolumes(int musicVolume, int effectVolume) {
+    musicPercent = std::clamp(musicVolume, 0, 100);
+    effectPercent = std::clamp(effectVolume, 0, 100);
+    if (outputOk) {
+        Mix_VolumeMusic(CdMixVolume());
+        Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
     }
 }
 

@@ -121,6 +121,10 @@ constexpr std::int32_t kLineSynthesizer = 0x1004;
 constexpr std::int32_t kLineCompactDisc = 0x1005;
 std::uint32_t GetLineLevel(std::int32_t componentType);
 void SetLineLevel(std::int32_t componentType, std::uint32_t level);
+// The reader's volumes, 0..100 percent (full at start): the music's on top
+// of the lines' levels (so on top of the game's fades), the effects' on
+// every effect channel.
+void SetReaderVolumes(int musicVolume, int effectVolume);
 
 // Where the sequencer looks for its soundfont, first found wins: the command
 // line, KADOR_SOUNDFONT, an .sf2 or .sf3 in the game folder, SDL_SOUNDFONTS

@@ -77,7 +77,7 @@ void TextStage::ShowText(const char* line) {
 }
 
 void TextStage::UnreadLine() {
-    if (!ReadSkipping()) return;
+    if (!ReadSkipping() || SkipUnread) return;
     ReadSkip = false;
     StopSkipRequest = 0;
     SetSkipMode(0);

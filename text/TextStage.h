@@ -68,6 +68,9 @@ public:
         SetSkipMode(1);
     }
     bool ReadSkipping() const { return ReadSkip && InSkipMode(); }
+    // The reader's preference: the skip of Ctrl passes text not read too
+    // (it still ends at every choice).
+    bool SkipUnread = false;
     // Skip mode for all text up to the next choice (the pop-up's item).
     void BeginSkip() {
         ReadSkip = false;

@@ -222,3 +222,16 @@ TEST(Comforts, TheTextOutWritesTheLinesAndItemsAsShown) {
         EXPECT_NE(bad.Err.find("cannot write the text file " + target), std::string::npos) << bad.Err;
     }
 }
+
+// The preferences are reached from F2 and from the pop-up's last item; a
+// headless run says so, changes nothing and plays on.
+TEST(Comforts, ThePreferencesAreReachedByF2AndThePopUp) {
+    TempDir dir;
+    const std::vector<std::string> script = {"#text frame on", kA, "%", kI, "%", "#END"};
+    const Played plain = Play(dir, script, "click\n");
+    for (const char* open : {"key f2\n", "menu Prefs\n"}) {
+        const Played r = Play(dir, script, std::string(open) + "click\n");
+        EXPECT_NE(r.Result.Err.find("環境設定"), std::string::npos) << open << r.Result.Err;
+        EXPECT_EQ(r.Trace, plain.Trace) << open;
+    }
+}
