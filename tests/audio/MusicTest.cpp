@@ -29,6 +29,7 @@ struct MusicPlayback : AudioFixture {
         AudioFixture::SetUp();
         SetLineLevel(kLineSynthesizer, 65535);
         SetLineLevel(kLineCompactDisc, 65535);
+        SetReaderVolumes(100, 100);
     }
     void TearDown() override {
         SetOutputTap(nullptr);
@@ -109,6 +110,26 @@ TEST_F(MusicPlayback, APlayingPieceIsHeardAndAStoppedOneIsNot) {
     loudest = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(loudest.load(), 0);
+}
+
+// The reader's music volume is on top of the line's level: at 0 the piece
+// plays on unheard and the level the game's fades use is untouched; full
+// again brings it back.
+TEST_F(MusicPlayback, TheReadersMusicVolumeScalesWhatIsHeard) {
+    loudest = 0;
+    SetOutputTap(WatchOutput);
+    Open("long.mid");
+    Audio->PlayMusic();
+    EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
+    SetReaderVolumes(0, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    loudest = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(loudest.load(), 0) << "heard at volume 0";
+    EXPECT_EQ(GetLineLevel(kLineSynthesizer), 65535u);
+    SetReaderVolumes(100, 100);
+    EXPECT_TRUE(WaitFor([] { return loudest > 10; })) << "not heard again";
+    Audio->StopMusic(0);
 }
 
 // --mute-in-background: the music plays on unheard while the window is not
