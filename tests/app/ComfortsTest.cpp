@@ -4,6 +4,7 @@
 // a run without them does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -234,4 +235,22 @@ TEST(Comforts, ThePreferencesAreReachedByF2AndThePopUp) {
         EXPECT_NE(r.Result.Err.find("環境設定"), std::string::npos) << open << r.Result.Err;
         EXPECT_EQ(r.Trace, plain.Trace) << open;
     }
+}
+
+// A headless run reads no preferences of the user's: with Ctrl set to pass
+// text not read, a game never read still stops at its first page; the file
+// is left as it was.
+TEST(Comforts, AHeadlessRunReadsNoPreferences) {
+    TempDir dir, config, runtime;
+    const std::string conf = "[text]\nskipAll=true\n";
+    std::filesystem::create_directories(config / "kador");
+    WriteFile(config / "kador/kador.conf", conf);
+    WriteFile(dir / "maincon.scs", ScriptText({"#text frame on", kA, "%", kI, "%", "#END"}));
+    WriteFile(dir / "in.txt", "hold ctrl\n");
+    const RunResult r = testsupport::Run(
+        KadorBin(), {"--headless", "--fast", "--input", dir / "in.txt", "--trace", dir / "t.txt", dir.Path()},
+        {"XDG_CONFIG_HOME=" + config.Path(), "XDG_RUNTIME_DIR=" + runtime.Path()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Count(ReadFile(dir / "t.txt"), kI), 0) << "the skip of all text was read from the user's file";
+    EXPECT_EQ(ReadFile(config / "kador/kador.conf"), conf);
 }
