@@ -6,7 +6,8 @@
 //
 // The pictures it draws over and the music skip mode silences belong to
 // others: the window wires them in (Picture, ChoiceArea, SkipEnded,
-// LineShown) before the interpreter starts.
+// LineShown, and the text out's ShownText and PageFinished) before the
+// interpreter starts.
 //
 // Threads: GUI thread, but for InSkipMode and SetSkipMode (atomic).
 #pragma once
