@@ -63,7 +63,8 @@ std::atomic<std::uint32_t> synthLevel{65535}, cdLevel{65535};
 std::mutex synthMutex;  // the synthesizer's creation and end against its path
 fluid_settings_t* synthSettings = nullptr;
 fluid_synth_t* synth = nullptr;
-bool synthTried = false;
+bool synthTried = false;                // GUI thread only
+std::atomic<bool> synthFailed{false};  // the render thread could not make it
 std::string soundfontPath;
 
 // The piece the sequencer plays, set by the GUI thread and advanced by the
@@ -167,7 +168,43 @@ void SendEvent(const MidiEvent& e) {
 // The render thread: one step at a time while the ring has room. The piece
 // advances with the frames rendered; it ends at its last track's end, which
 // is reported to its player on the GUI thread.
-void RenderLoop(int rate) {
+void Quiet(int, const char*, void*) {}
+
+// The synthesizer with the soundfont at path, made on the render thread so
+// the GUI thread never waits for it. Its samples load as presets are chosen,
+// not all at once: a General MIDI soundfont is far larger than what a piece
+// uses. A piece played before it is ready starts when it is, from its start.
+bool MakeSynth(int rate, const std::string& path) {
+    fluid_settings_t* s = new_fluid_settings();
+    fluid_settings_setnum(s, "synth.sample-rate", rate);
+    fluid_settings_setint(s, "synth.reverb.active", 0);
+    fluid_settings_setint(s, "synth.chorus.active", 0);
+    fluid_settings_setint(s, "synth.cpu-cores", 1);
+    fluid_settings_setnum(s, "synth.gain", 0.5);
+    const char* whole = std::getenv("KADOR_SOUNDFONT_WHOLE");
+    fluid_settings_setint(s, "synth.dynamic-sample-loading", whole && *whole == '1' ? 0 : 1);
+    // The player advances with the samples rendered, not with the wall clock.
+    fluid_settings_setstr(s, "player.timing-source", "sample");
+    fluid_synth_t* made = new_fluid_synth(s);
+    if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
+        std::fprintf(stderr,
+                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
+                     "or KADOR_SOUNDFONT=FILE\n",
+                     path.c_str());
+        if (made) delete_fluid_synth(made);
+        delete_fluid_settings(s);
+        synthFailed = true;
+        return false;
+    }
+    std::lock_guard lock(synthMutex);
+    synthSettings = s;
+    synth = made;
+    soundfontPath = path;
+    return true;
+}
+
+void RenderLoop(int rate, std::string path) {
+    if (!MakeSynth(rate, path)) return;
     std::int16_t step[kStepFrames * 2];
     MidiEvent events[kEventsPerStep];
     for (;;) {
@@ -260,12 +297,11 @@ bool EnsureOutput() {
     return true;
 }
 
-void Quiet(int, const char*, void*) {}
-
-// The synthesizer with its soundfont, made at the first MIDI piece. A
-// soundfont that is missing or does not load is said once.
+// The synthesizer at the first MIDI piece: its soundfont is found here and
+// loaded by the render thread. A soundfont that is missing or does not load
+// is said once.
 bool EnsureSynth() {
-    if (synthTried) return synth != nullptr;
+    if (synthTried) return !synthFailed.load();
     synthTried = true;
     SoundfontSearch search;
     search.CommandLine = config.Soundfont;
@@ -277,6 +313,7 @@ bool EnsureSynth() {
     const std::string path = FindSoundfont(search, looked, refused);
     if (!refused.empty()) {
         std::fprintf(stderr, "kador: %s: MIDI music is off; name another soundfont\n", refused.c_str());
+        synthFailed = true;
         return false;
     }
     if (path.empty()) {
@@ -284,37 +321,14 @@ bool EnsureSynth() {
                      "kador: no soundfont for the MIDI music (looked at %s): name one with --soundfont FILE "
                      "or KADOR_SOUNDFONT=FILE, or install a GM soundfont (fluid-soundfont-gm)\n",
                      looked.c_str());
+        synthFailed = true;
         return false;
     }
     fluid_set_log_function(FLUID_WARN, Quiet, nullptr);
     fluid_set_log_function(FLUID_INFO, Quiet, nullptr);
     fluid_set_log_function(FLUID_DBG, Quiet, nullptr);
-    fluid_settings_t* s = new_fluid_settings();
-    fluid_settings_setnum(s, "synth.sample-rate", outputRate);
-    fluid_settings_setint(s, "synth.reverb.active", 0);
-    fluid_settings_setint(s, "synth.chorus.active", 0);
-    fluid_settings_setint(s, "synth.cpu-cores", 1);
-    fluid_settings_setnum(s, "synth.gain", 0.5);
-    // The player advances with the samples rendered, not with the wall clock.
-    fluid_settings_setstr(s, "player.timing-source", "sample");
-    fluid_synth_t* made = new_fluid_synth(s);
-    if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
-        std::fprintf(stderr,
-                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
-                     "or KADOR_SOUNDFONT=FILE\n",
-                     path.c_str());
-        if (made) delete_fluid_synth(made);
-        delete_fluid_settings(s);
-        return false;
-    }
-    {
-        std::lock_guard lock(synthMutex);
-        synthSettings = s;
-        synth = made;
-        soundfontPath = path;
-    }
     renderQuit = false;
-    renderThread = std::thread(RenderLoop, outputRate);
+    renderThread = std::thread(RenderLoop, outputRate, path);
     return true;
 }
 
@@ -742,6 +756,7 @@ void ShutdownAudio() {
     synth = nullptr;
     synthSettings = nullptr;
     synthTried = false;
+    synthFailed = false;
     soundfontPath.clear();
 }
 
