@@ -13,7 +13,7 @@ bool tried = false;
 std::string failure;
 
 void* Open(const char* file) {
-    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(file, RTLD_LAZY | RTLD_LOCAL);
     if (!handle && failure.empty()) failure = std::string(file) + " does not load (" + ::dlerror() + ")";
     return handle;
 }
