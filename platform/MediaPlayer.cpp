@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/MediaPlayer.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <dirent.h>
-#include <fluidsynth.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,6 +24,9 @@
 #include "platform/Files.h"
 #include "platform/Internal.h"
 #include "platform/MidiFile.h"
+#include "platform/SoundLibraries.h"
+
+using platform_internal::sound;
 
 namespace {
 
@@ -70,7 +70,8 @@ int CdMixVolume() {
 std::mutex synthMutex;  // the synthesizer's creation and end against its path
 fluid_settings_t* synthSettings = nullptr;
 fluid_synth_t* synth = nullptr;
-bool synthTried = false;
+bool synthTried = false;                // GUI thread only
+std::atomic<bool> synthFailed{false};  // the render thread could not make it
 std::string soundfontPath;
 
 // The piece the sequencer plays, set by the GUI thread and advanced by the
@@ -160,13 +161,13 @@ void RenderSynth(void*, Uint8* stream, int len) {
 void SendEvent(const MidiEvent& e) {
     const int channel = e.Status & 0x0F;
     switch (e.Status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, channel, e.Data1); break;
-    case 0x90: fluid_synth_noteon(synth, channel, e.Data1, e.Data2); break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2); break;
-    case 0xB0: fluid_synth_cc(synth, channel, e.Data1, e.Data2); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, e.Data1); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, e.Data1); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7); break;
+    case 0x80: sound.fluid_synth_noteoff(synth, channel, e.Data1); break;
+    case 0x90: sound.fluid_synth_noteon(synth, channel, e.Data1, e.Data2); break;
+    case 0xA0: sound.fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2); break;
+    case 0xB0: sound.fluid_synth_cc(synth, channel, e.Data1, e.Data2); break;
+    case 0xC0: sound.fluid_synth_program_change(synth, channel, e.Data1); break;
+    case 0xD0: sound.fluid_synth_channel_pressure(synth, channel, e.Data1); break;
+    case 0xE0: sound.fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7); break;
     default: break;
     }
 }
@@ -174,7 +175,43 @@ void SendEvent(const MidiEvent& e) {
 // The render thread: one step at a time while the ring has room. The piece
 // advances with the frames rendered; it ends at its last track's end, which
 // is reported to its player on the GUI thread.
-void RenderLoop(int rate) {
+void Quiet(int, const char*, void*) {}
+
+// The synthesizer with the soundfont at path, made on the render thread so
+// the GUI thread never waits for it. Its samples load as presets are chosen,
+// not all at once: a General MIDI soundfont is far larger than what a piece
+// uses. A piece played before it is ready starts when it is, from its start.
+bool MakeSynth(int rate, const std::string& path) {
+    fluid_settings_t* s = sound.new_fluid_settings();
+    sound.fluid_settings_setnum(s, "synth.sample-rate", rate);
+    sound.fluid_settings_setint(s, "synth.reverb.active", 0);
+    sound.fluid_settings_setint(s, "synth.chorus.active", 0);
+    sound.fluid_settings_setint(s, "synth.cpu-cores", 1);
+    sound.fluid_settings_setnum(s, "synth.gain", 0.5);
+    const char* whole = std::getenv("KADOR_SOUNDFONT_WHOLE");
+    sound.fluid_settings_setint(s, "synth.dynamic-sample-loading", whole && *whole == '1' ? 0 : 1);
+    // The player advances with the samples rendered, not with the wall clock.
+    sound.fluid_settings_setstr(s, "player.timing-source", "sample");
+    fluid_synth_t* made = sound.new_fluid_synth(s);
+    if (!made || sound.fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
+        std::fprintf(stderr,
+                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
+                     "or KADOR_SOUNDFONT=FILE\n",
+                     path.c_str());
+        if (made) sound.delete_fluid_synth(made);
+        sound.delete_fluid_settings(s);
+        synthFailed = true;
+        return false;
+    }
+    std::lock_guard lock(synthMutex);
+    synthSettings = s;
+    synth = made;
+    soundfontPath = path;
+    return true;
+}
+
+void RenderLoop(int rate, std::string path) {
+    if (!MakeSynth(rate, path)) return;
     std::int16_t step[kStepFrames * 2];
     MidiEvent events[kEventsPerStep];
     for (;;) {
@@ -214,11 +251,11 @@ void RenderLoop(int rate) {
             if (!synth) return;
             // Every play starts from the synthesizer's reset state (programs,
             // controllers), as a new file does on a sequencer.
-            if (reset) fluid_synth_system_reset(synth);
-            else if (soundsOff) fluid_synth_all_sounds_off(synth, -1);
-            if (notesOff) fluid_synth_all_notes_off(synth, -1);
+            if (reset) sound.fluid_synth_system_reset(synth);
+            else if (soundsOff) sound.fluid_synth_all_sounds_off(synth, -1);
+            if (notesOff) sound.fluid_synth_all_notes_off(synth, -1);
             for (std::size_t i = 0; i < count; ++i) SendEvent(events[i]);
-            fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
+            sound.fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
         }
         const std::uint32_t level = static_cast<std::uint32_t>(
             synthLevel.load(std::memory_order_relaxed) * static_cast<std::uint32_t>(musicPercent.load(std::memory_order_relaxed)) / 100);
@@ -242,39 +279,43 @@ bool EnsureOutput() {
     outputTried = true;
     for (auto& c : channelOwner) c = 0;
     for (auto& g : channelGeneration) g = 0;
-    // The program handles its own end signals: SDL's handlers would take
-    // SIGTERM and SIGINT into an event queue nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", SDL_GetError());
+    std::string missing;
+    if (!platform_internal::OpenSoundLibraries(missing)) {
+        std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", missing.c_str());
         return false;
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_OPUS);
-    if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-        std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The program handles its own end signals: SDL's handlers would take
+    // SIGTERM and SIGINT into an event queue nobody reads.
+    sound.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sound.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", sound.SDL_GetError());
+        return false;
+    }
+    sound.Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_OPUS);
+    if (sound.Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+        std::fprintf(stderr, "kador: no sound output (%s): music and sound effects are off\n", sound.Mix_GetError());
+        sound.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     int freq = 44100, channels = 2;
     Uint16 format = AUDIO_S16SYS;
-    if (Mix_QuerySpec(&freq, &format, &channels)) outputRate = freq;
-    Mix_AllocateChannels(kChannels);
-    Mix_ChannelFinished(ChannelFinished);
-    Mix_HookMusicFinished(CdFinished);
-    Mix_SetPostMix(TapOutput, nullptr);
-    Mix_VolumeMusic(CdMixVolume());
-    Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
+    if (sound.Mix_QuerySpec(&freq, &format, &channels)) outputRate = freq;
+    sound.Mix_AllocateChannels(kChannels);
+    sound.Mix_ChannelFinished(ChannelFinished);
+    sound.Mix_HookMusicFinished(CdFinished);
+    sound.Mix_SetPostMix(TapOutput, nullptr);
+    sound.Mix_VolumeMusic(CdMixVolume());
+    sound.Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
     posting = true;
     outputOk = true;
     return true;
 }
 
-void Quiet(int, const char*, void*) {}
-
-// The synthesizer with its soundfont, made at the first MIDI piece. A
-// soundfont that is missing or does not load is said once.
+// The synthesizer at the first MIDI piece: its soundfont is found here and
+// loaded by the render thread. A soundfont that is missing or does not load
+// is said once.
 bool EnsureSynth() {
-    if (synthTried) return synth != nullptr;
+    if (synthTried) return !synthFailed.load();
     synthTried = true;
     SoundfontSearch search;
     search.CommandLine = config.Soundfont;
@@ -286,6 +327,7 @@ bool EnsureSynth() {
     const std::string path = FindSoundfont(search, looked, refused);
     if (!refused.empty()) {
         std::fprintf(stderr, "kador: %s: MIDI music is off; name another soundfont\n", refused.c_str());
+        synthFailed = true;
         return false;
     }
     if (path.empty()) {
@@ -293,37 +335,14 @@ bool EnsureSynth() {
                      "kador: no soundfont for the MIDI music (looked at %s): name one with --soundfont FILE "
                      "or KADOR_SOUNDFONT=FILE, or install a GM soundfont (fluid-soundfont-gm)\n",
                      looked.c_str());
+        synthFailed = true;
         return false;
     }
-    fluid_set_log_function(FLUID_WARN, Quiet, nullptr);
-    fluid_set_log_function(FLUID_INFO, Quiet, nullptr);
-    fluid_set_log_function(FLUID_DBG, Quiet, nullptr);
-    fluid_settings_t* s = new_fluid_settings();
-    fluid_settings_setnum(s, "synth.sample-rate", outputRate);
-    fluid_settings_setint(s, "synth.reverb.active", 0);
-    fluid_settings_setint(s, "synth.chorus.active", 0);
-    fluid_settings_setint(s, "synth.cpu-cores", 1);
-    fluid_settings_setnum(s, "synth.gain", 0.5);
-    // The player advances with the samples rendered, not with the wall clock.
-    fluid_settings_setstr(s, "player.timing-source", "sample");
-    fluid_synth_t* made = new_fluid_synth(s);
-    if (!made || fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
-        std::fprintf(stderr,
-                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
-                     "or KADOR_SOUNDFONT=FILE\n",
-                     path.c_str());
-        if (made) delete_fluid_synth(made);
-        delete_fluid_settings(s);
-        return false;
-    }
-    {
-        std::lock_guard lock(synthMutex);
-        synthSettings = s;
-        synth = made;
-        soundfontPath = path;
-    }
+    sound.fluid_set_log_function(FLUID_WARN, Quiet, nullptr);
+    sound.fluid_set_log_function(FLUID_INFO, Quiet, nullptr);
+    sound.fluid_set_log_function(FLUID_DBG, Quiet, nullptr);
     renderQuit = false;
-    renderThread = std::thread(RenderLoop, outputRate);
+    renderThread = std::thread(RenderLoop, outputRate, path);
     return true;
 }
 
@@ -439,14 +458,14 @@ void TMediaPlayer::Impl::StartTrack(int track, unsigned generation) {
                                : ProbedFormat == AudioFormat::Opus   ? MUS_OPUS
                                : ProbedFormat == AudioFormat::Mp3    ? MUS_MP3
                                                                      : MUS_WAV;
-    SDL_RWops* rw = SDL_RWFromConstMem(Data.data(), static_cast<int>(Data.size()));
-    Music = rw ? Mix_LoadMUSType_RW(rw, type, 1) : nullptr;
+    SDL_RWops* rw = sound.SDL_RWFromConstMem(Data.data(), static_cast<int>(Data.size()));
+    Music = rw ? sound.Mix_LoadMUSType_RW(rw, type, 1) : nullptr;
     if (!Music) Fail("not an audio track: " + file);
     cdOwner = Id;
     cdGeneration = generation;
-    Mix_VolumeMusic(CdMixVolume());
-    if (Mix_PlayMusic(Music, 0) != 0) {
-        Mix_FreeMusic(Music);
+    sound.Mix_VolumeMusic(CdMixVolume());
+    if (sound.Mix_PlayMusic(Music, 0) != 0) {
+        sound.Mix_FreeMusic(Music);
         Music = nullptr;
         Fail("the track does not play: " + file);
     }
@@ -463,7 +482,7 @@ void Deliver(int id, unsigned generation) {
     if (p.Generation != generation || p.State != TMPModes::mpPlaying) return;
     if (p.OpenType == TMPDeviceTypes::dtCDAudio) {
         if (p.Music) {
-            Mix_FreeMusic(p.Music);
+            sound.Mix_FreeMusic(p.Music);
             p.Music = nullptr;
         }
         // The disc goes on with the next track up to the end position.
@@ -536,7 +555,7 @@ void TMediaPlayer::Open() {
         }
         if (!EnsureSynth()) P->Fail("no soundfont");
         P->Piece = std::move(piece);
-        Mix_HookMusic(RenderSynth, nullptr);
+        sound.Mix_HookMusic(RenderSynth, nullptr);
         P->State = TMPModes::mpStopped;
         break;
     }
@@ -549,8 +568,8 @@ void TMediaPlayer::Open() {
         std::vector<std::uint8_t> data;
         if (!ReadWholeFile(FileName.c_str(), data)) P->Fail("cannot open " + FileName);
         P->Probe(FileName, data, AudioUse::Effect);
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        SDL_RWops* rw = sound.SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        Mix_Chunk* chunk = rw ? sound.Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) P->Fail("not a sound file: " + FileName);
         P->Chunk = chunk;
         P->State = TMPModes::mpStopped;
@@ -584,15 +603,15 @@ void TMediaPlayer::Impl::StopDevice() {
     }
     case TMPDeviceTypes::dtCDAudio:
         if (Music) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(Music);
+            sound.Mix_HaltMusic();
+            sound.Mix_FreeMusic(Music);
             Music = nullptr;
         }
         Data.clear();
         break;
     default:
         if (Channel >= 0) {
-            Mix_HaltChannel(Channel);
+            sound.Mix_HaltChannel(Channel);
             Channel = -1;
         }
         break;
@@ -605,11 +624,11 @@ void TMediaPlayer::Close() {
     if (!P->IsOpen) return;
     P->StopDevice();
     if (P->OpenType == TMPDeviceTypes::dtSequencer) {
-        Mix_HookMusic(nullptr, nullptr);
+        sound.Mix_HookMusic(nullptr, nullptr);
         P->Piece.reset();
     }
     if (P->Chunk) {
-        Mix_FreeChunk(P->Chunk);
+        sound.Mix_FreeChunk(P->Chunk);
         P->Chunk = nullptr;
     }
     P->Tracks.clear();
@@ -651,13 +670,13 @@ void TMediaPlayer::Play() {
     default: {
         const int channel = [&] {
             for (int c = 0; c < kChannels; ++c)
-                if (!Mix_Playing(c)) return c;
+                if (!sound.Mix_Playing(c)) return c;
             return -1;
         }();
         if (channel < 0) p.Fail("no free sound channel");
         channelOwner[channel] = p.Id;
         channelGeneration[channel] = generation;
-        if (Mix_PlayChannel(channel, p.Chunk, 0) < 0) p.Fail("the sound does not play: " + FileName);
+        if (sound.Mix_PlayChannel(channel, p.Chunk, 0) < 0) p.Fail("the sound does not play: " + FileName);
         p.Channel = channel;
         break;
     }
@@ -688,14 +707,14 @@ void TMediaPlayer::Pause() {
     }
     case TMPDeviceTypes::dtCDAudio:
         if (p.Music) {
-            if (pausing) Mix_PauseMusic();
-            else Mix_ResumeMusic();
+            if (pausing) sound.Mix_PauseMusic();
+            else sound.Mix_ResumeMusic();
         }
         break;
     default:
         if (p.Channel >= 0) {
-            if (pausing) Mix_Pause(p.Channel);
-            else Mix_Resume(p.Channel);
+            if (pausing) sound.Mix_Pause(p.Channel);
+            else sound.Mix_Resume(p.Channel);
         }
         break;
     }
@@ -729,10 +748,10 @@ void ShutdownAudio() {
     for (auto& [id, p] : players) p->Owner->Close();
     if (!outputOk) return;
     posting = false;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sound.Mix_HookMusic(nullptr, nullptr);
+    sound.Mix_CloseAudio();
+    sound.Mix_Quit();
+    sound.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     outputOk = false;
     outputTried = false;
     {
@@ -746,11 +765,12 @@ void ShutdownAudio() {
         sequence = {};
     }
     std::lock_guard lock(synthMutex);
-    if (synth) delete_fluid_synth(synth);
-    if (synthSettings) delete_fluid_settings(synthSettings);
+    if (synth) sound.delete_fluid_synth(synth);
+    if (synthSettings) sound.delete_fluid_settings(synthSettings);
     synth = nullptr;
     synthSettings = nullptr;
     synthTried = false;
+    synthFailed = false;
     soundfontPath.clear();
 }
 
@@ -771,7 +791,7 @@ void SetLineLevel(std::int32_t componentType, std::uint32_t level) {
         synthLevel = level;
     } else if (componentType == kLineCompactDisc) {
         cdLevel = level;
-        if (outputOk) Mix_VolumeMusic(CdMixVolume());
+        if (outputOk) sound.Mix_VolumeMusic(CdMixVolume());
     }
 }
 
@@ -779,8 +799,8 @@ void SetReaderVolumes(int musicVolume, int effectVolume) {
     musicPercent = std::clamp(musicVolume, 0, 100);
     effectPercent = std::clamp(effectVolume, 0, 100);
     if (outputOk) {
-        Mix_VolumeMusic(CdMixVolume());
-        Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
+        sound.Mix_VolumeMusic(CdMixVolume());
+        sound.Mix_Volume(-1, effectPercent.load() * MIX_MAX_VOLUME / 100);
     }
 }
 
@@ -852,14 +872,14 @@ bool DecodeSoundFile(std::span<const std::uint8_t> bytes, AudioUse use, std::str
     // Mix_LoadWAV_RW decodes a track's formats through the same decoders
     // that stream them when they play. The stream is closed here: some of
     // its failure paths leave a stream they were given to close open.
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    SDL_RWops* rw = sound.SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? sound.Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) sound.SDL_RWclose(rw);
     if (!chunk) {
-        problem = Mix_GetError();
+        problem = sound.Mix_GetError();
         return false;
     }
-    Mix_FreeChunk(chunk);
+    sound.Mix_FreeChunk(chunk);
     return true;
 }
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The music's costs on SDL's dummy output, which plays in real time: the CPU
-// a MIDI piece takes, the time from play to the first sound of a second
-// piece, and a 2-second fade on the real clock against its 1980 ms schedule.
+// The music's costs on SDL's dummy output, which plays in real time: the time
+// from play to the first sound of the first piece (the soundfont still to
+// load) and the memory while it plays, the CPU a MIDI piece takes, the time
+// from play to the first sound of a second piece, and a 2-second fade on the
+// real clock against its 1980 ms schedule.
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "bench/support/BenchWindow.h"
@@ -39,6 +43,40 @@ void Play(const char* name) {
     form->Audio.MusicCommand(0, name, 0);
     form->Audio.MusicCommand(1, "", 0);
 }
+
+// The process's resident memory in kB.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// From MusicCommand 1 of the process's first piece to its first audible
+// sample, and the resident memory before it and after a second of it. Runs
+// once: only the first piece finds no synthesizer (run the program again for
+// more samples).
+void BM_FirstPieceFirstSound(benchmark::State& state) {
+    SetOutputTap(Listen);
+    for (auto _ : state) {
+        const long before = ResidentKb();
+        heard = false;
+        const auto start = Steady::now();
+        Play("search.mid");
+        while (!heard && Steady::now() - start < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+        state.SetIterationTime(elapsed);
+        state.counters["first_sound_ms"] = elapsed * 1000;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.counters["rss_kb_before"] = static_cast<double>(before);
+        state.counters["rss_kb_playing"] = static_cast<double>(ResidentKb());
+        form->Audio.MusicCommand(2, "", 0);
+    }
+    SetOutputTap(nullptr);
+}
+BENCHMARK(BM_FirstPieceFirstSound)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // CPU of the whole process while a piece plays for two seconds (the GUI
 // thread sleeps: it is the audio thread's rendering).

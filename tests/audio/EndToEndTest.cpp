@@ -37,10 +37,10 @@ std::string Picture(const std::vector<int>& peaks) {
 }
 
 // Runs kador with its own runtime folder and the disk output into raw.
-RunResult RunRecorded(std::vector<std::string> args, const std::string& raw) {
+RunResult RunRecorded(std::vector<std::string> args, const std::string& raw, std::vector<std::string> env = {}) {
     TempDir runtime;
-    return Run(KadorBin(), args,
-               {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw}, 240000);
+    env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
+    return Run(KadorBin(), args, env, 240000);
 }
 
 // A game folder with the demo's music.
@@ -50,10 +50,11 @@ struct MusicGame {
         fs::copy(fs::path(KADOR_DEMO_DIR) / "music", Dir / "music", fs::copy_options::recursive);
         WriteFile(Dir / "maincon.scs", ScriptText(script));
     }
-    RunResult Play(const std::vector<std::string>& options, std::string& recording) {
+    RunResult Play(const std::vector<std::string>& options, std::string& recording,
+                   const std::vector<std::string>& env = {}) {
         std::vector<std::string> args = options;
         args.push_back(Dir.Path());
-        RunResult r = RunRecorded(args, Dir / "out.raw");
+        RunResult r = RunRecorded(args, Dir / "out.raw", env);
         recording = ReadFile(Dir / "out.raw");
         return r;
     }
@@ -74,6 +75,39 @@ TEST(Recording, MusicIsHeardWhileItPlaysAndSilenceFollowsTheStop) {
     // The last 0.3 s: nothing at all.
     EXPECT_EQ(picture.substr(picture.size() - 3), "...") << picture;
     EXPECT_EQ(r.Err.find("soundfont"), std::string::npos) << r.Err;
+}
+
+// The samples of a recording from its first sound on.
+std::vector<std::int16_t> FromFirstSound(const std::string& raw) {
+    std::vector<std::int16_t> s(raw.size() / 2);
+    std::memcpy(s.data(), raw.data(), s.size() * 2);
+    std::size_t first = 0;
+    while (first < s.size() && s[first] == 0) ++first;
+    first -= first % 2;  // a whole frame
+    return {s.begin() + static_cast<std::ptrdiff_t>(first), s.end()};
+}
+
+// The soundfont's samples loaded as presets are chosen sound as the whole
+// soundfont loaded at once: the same samples from the first sound on.
+TEST(Recording, ThePieceSoundsTheSameWhateverWayTheSoundfontLoads) {
+    MusicGame game({"#music load \"search.mid\"", "#music on", "#pause 100", "#END"});
+    std::string lazy, whole;
+    RunResult a = game.Play({"--headless"}, lazy);
+    ASSERT_EQ(a.ExitCode, 0) << a.Err;
+    RunResult b = game.Play({"--headless"}, whole, {"KADOR_SOUNDFONT_WHOLE=1"});
+    ASSERT_EQ(b.ExitCode, 0) << b.Err;
+    const std::vector<std::int16_t> x = FromFirstSound(lazy), y = FromFirstSound(whole);
+    // A second of the piece, compared sample by sample.
+    constexpr std::size_t kSecond = 44100 * 2;
+    ASSERT_GE(x.size(), kSecond) << Picture(Peaks(lazy));
+    ASSERT_GE(y.size(), kSecond) << Picture(Peaks(whole));
+    std::size_t differ = 0, firstDiffer = kSecond;
+    for (std::size_t i = 0; i < kSecond; ++i)
+        if (x[i] != y[i]) {
+            ++differ;
+            firstDiffer = std::min(firstDiffer, i);
+        }
+    EXPECT_EQ(differ, 0u) << "first different sample at frame " << firstDiffer / 2;
 }
 
 TEST(Recording, TheDemoPlaysItsMusicFromMidiAndFromItsCdTracks) {
