@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record of one choice menu, built by the pre-scan and updated by the
-// pick handlers. Layout and sizes are those of the save slots.
+// interpreter's choice rules at each pick. Layout and sizes are those of the
+// save slots.
 #pragma once
 #include <cstdint>
 

@@ -45,9 +45,7 @@ void TextStage::ShowText(const char* line) {
     // A click during skip mode ends it at the next text line.
     if (StopSkipRequest) {
         StopSkipRequest = 0;
-        ReadSkip = false;
-        SetSkipMode(0);
-        if (SkipEnded) SkipEnded();
+        EndSkip();
     }
     // The text display was switched back on: bring the window up.
     if (SavedWindowState >= 0) {
@@ -78,8 +76,12 @@ void TextStage::ShowText(const char* line) {
 
 void TextStage::UnreadLine() {
     if (!ReadSkipping() || SkipUnread) return;
-    ReadSkip = false;
     StopSkipRequest = 0;
+    EndSkip();
+}
+
+void TextStage::EndSkip() {
+    ReadSkip = false;
     SetSkipMode(0);
     if (SkipEnded) SkipEnded();
 }
@@ -103,10 +105,7 @@ void TextStage::BeginChoices(bool offered, bool cancellable) {
     TMessageWindow& w = *MessageWindow;
     // A menu always ends skip mode.
     ReadSkip = false;
-    if (Pace.SkipMode) {
-        SetSkipMode(0);
-        if (SkipEnded) SkipEnded();
-    }
+    if (Pace.SkipMode) EndSkip();
     std::memset(w.ChoiceState, 0xFF, sizeof w.ChoiceState);
     std::memset(w.ChoicePrevState, 0xFF, sizeof w.ChoicePrevState);
     Cancellable = cancellable;

@@ -107,6 +107,8 @@ public:
     bool CancelOffered = false;        // the pop-up's cancel item is offered
 
 private:
+    // Skip mode (either kind) ends; the music silenced for it comes back.
+    void EndSkip();
     std::string PageText;              // the lines of the page on screen, one a line
     std::int32_t SavedWindowState = -1;  // the state to bring back at the next line (-1: none)
     std::uint8_t StopSkipRequest = 0;

@@ -12,11 +12,11 @@
 #include "interp/Scenario.h"
 #include "interp/SystemFlags.h"
 #include "platform/Application.h"
-#include "platform/Keys.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Keys.h"
 #include "platform/Thread.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 #include "text/DefaultNames.h"
 #include "text/MessageWindow.h"
@@ -26,18 +26,7 @@ namespace {
 // A line of story text: "あいう" in Shift_JIS (story text is full-width).
 const std::string kLine = "\x82\xa0\x82\xa2\x82\xa4";
 
-// A constructed main window whose interpreter waits for FormReady; torn down
-// the way closing the window does.
-struct FormFixture : ::testing::Test {
-    testsupport::TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
-    void SetUp() override { Form = std::make_unique<TMainForm>((Dir.Path() + "/").c_str()); }
-    void TearDown() override {
-        Form->DoDestroy();
-        TThread::FinishAll();
-        Form.reset();
-    }
-};
+using FormFixture = WindowFixture;
 
 }  // namespace
 

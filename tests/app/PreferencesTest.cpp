@@ -15,6 +15,7 @@
 #include "platform/Application.h"
 #include "platform/Encoding.h"
 #include "platform/Thread.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -61,16 +62,7 @@ namespace {
 
 const std::string kLine = "\x82\xa0\x82\xa2\x82\xa4";  // あいう
 
-struct PreferencesForm : ::testing::Test {
-    TempDir Dir;
-    std::unique_ptr<TMainForm> Form;
-    void SetUp() override { Form = std::make_unique<TMainForm>((Dir.Path() + "/").c_str()); }
-    void TearDown() override {
-        Form->DoDestroy();
-        TThread::FinishAll();
-        Form.reset();
-    }
-};
+using PreferencesForm = WindowFixture;
 
 }  // namespace
 

@@ -153,6 +153,15 @@ struct Case {
     const char* Expected;  // part of its message
 };
 
+// The lint of c's lines found its fault, and at its line.
+void ExpectReportedAtItsLine(const Case& c, const RunResult& r) {
+    EXPECT_EQ(r.ExitCode, 1) << c.Name << "\n" << r.Out << r.Err;
+    const std::string where = "maincon.scs:" + std::to_string(c.Line) + ": ";
+    const std::size_t at = r.Out.find(where);
+    ASSERT_NE(at, std::string::npos) << c.Name << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(c.Expected, at), std::string::npos) << c.Name << "\n" << r.Out;
+}
+
 std::string Repeat(const std::string& text, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += text;
@@ -232,14 +241,7 @@ const std::vector<Case> kCases = {
 };
 
 TEST_F(LintTest, EachFaultIsReportedAtItsLine) {
-    for (const Case& c : kCases) {
-        const RunResult r = Lint(c.Lines);
-        EXPECT_EQ(r.ExitCode, 1) << c.Name << "\n" << r.Out << r.Err;
-        const std::string where = "maincon.scs:" + std::to_string(c.Line) + ": ";
-        const std::size_t at = r.Out.find(where);
-        ASSERT_NE(at, std::string::npos) << c.Name << "\n" << r.Out;
-        EXPECT_NE(r.Out.find(c.Expected, at), std::string::npos) << c.Name << "\n" << r.Out;
-    }
+    for (const Case& c : kCases) ExpectReportedAtItsLine(c, Lint(c.Lines));
 }
 
 TEST_F(LintTest, FindingNamesTheStatementAsWrittenInEveryForm) {
@@ -347,11 +349,7 @@ const std::vector<Case> kGameCases = {
 TEST_F(LintGameTest, EachMistakeIsReportedAtItsLine) {
     for (const Case& c : kGameCases) {
         const RunResult r = Lint(c.Lines);
-        EXPECT_EQ(r.ExitCode, 1) << c.Name << "\n" << r.Out << r.Err;
-        const std::string where = "maincon.scs:" + std::to_string(c.Line) + ": ";
-        const std::size_t at = r.Out.find(where);
-        ASSERT_NE(at, std::string::npos) << c.Name << "\n" << r.Out;
-        EXPECT_NE(r.Out.find(c.Expected, at), std::string::npos) << c.Name << "\n" << r.Out;
+        ExpectReportedAtItsLine(c, r);
         EXPECT_EQ(r.Out.find("half-width"), std::string::npos) << c.Name << "\n" << r.Out;
     }
 }
