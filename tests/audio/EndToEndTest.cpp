@@ -90,6 +90,9 @@ std::vector<std::int16_t> FromFirstSound(const std::string& raw) {
 // The soundfont's samples loaded as presets are chosen sound as the whole
 // soundfont loaded at once: the same samples from the first sound on.
 TEST(Recording, ThePieceSoundsTheSameWhateverWayTheSoundfontLoads) {
+#ifdef KADOR_SLOW_RENDER
+    GTEST_SKIP() << "a sample-exact recording needs the render thread at its real speed";
+#endif
     MusicGame game({"#music load \"search.mid\"", "#music on", "#pause 100", "#END"});
     std::string lazy, whole;
     RunResult a = game.Play({"--headless"}, lazy);
