@@ -120,6 +120,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputAction>& actions
         } else if (verb == "grab") {
             a.What = InputAction::Kind::Grab;
             if (!(words >> a.Text)) return fail("grab needs a file");
+        } else if (verb == "typing") {
+            a.What = InputAction::Kind::Typing;
+            std::string rest;
+            if (words >> rest) return fail("typing takes nothing after it");
         } else if (verb == "wait") {
             a.What = InputAction::Kind::Wait;
             std::string rest;
@@ -142,23 +146,33 @@ InputPlayer::InputPlayer(TMainForm& form, std::vector<InputAction> actions) : Fo
     };
 }
 
+bool InputPlayer::Due() const {
+    if (Next >= Actions.size() || Actions[Next].What != InputAction::Kind::Typing) return Form.WaitingForReader();
+    const bool typingTakesInput =
+        Form.Text.Pace.ClickShowsPage && Form.Text.PageInProgress() && Form.Reader.InputEnabled == 0;
+    return typingTakesInput || (Form.WaitingForReader() && Form.WaitCount() != LastActionWait);
+}
+
 void InputPlayer::OnIdle() {
-    if (Posted || Closing || Releasing || Waiting || !Form.WaitingForReader()) return;
+    if (Posted || Closing || Releasing || Waiting || !Due()) return;
     Posted = true;
     Application->Post([this] {
         Posted = false;
-        // Still waiting once everything queued before has been handled?
-        if (Form.WaitingForReader()) PerformNext();
+        // Still due once everything queued before has been handled?
+        if (!Due()) return;
+        if (Next < Actions.size() && Actions[Next].What == InputAction::Kind::Typing) ++Next;
+        PerformNext();
     });
 }
 
 void InputPlayer::PerformNext() {
     if (Next >= Actions.size()) {
         Closing = true;
-        Form.Close();
+        Form.CloseByProgram();
         return;
     }
     const InputAction& a = Actions[Next++];
+    LastActionWait = Form.WaitCount();
     const int x = a.X + Form.Screen->OffsetX, y = a.Y + Form.Screen->OffsetY;
     using M = TForm::MouseAction;
     switch (a.What) {
@@ -213,6 +227,9 @@ void InputPlayer::PerformNext() {
             break;
         case InputAction::Kind::Wait:
             Wait(a.X);
+            break;
+        case InputAction::Kind::Typing:
+            // Taken in OnIdle; two in a row are one.
             break;
     }
 }

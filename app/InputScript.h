@@ -20,6 +20,9 @@
 //   type TEXT     UTF-8 text into the focused edit box
 //   grab FILE     the window as it is shown (its size, scaled, with any
 //                 border) saved as PNG
+//   typing        the next action comes while a page is being typed, when
+//                 the window takes input then (the reader's preference
+//                 that a click shows the page); else at the next wait
 //   wait MS       let MS milliseconds pass before the next action; the
 //                 window's 250 ms timer ticks in them (the wait mark moves
 //                 on). With --fast the time is the virtual clock's, and the
@@ -37,7 +40,7 @@
 class TMainForm;
 
 struct InputAction {
-    enum class Kind { Click, RightClick, Tap, Move, Key, Hold, Release, Wheel, Menu, Type, Grab, Wait } What = Kind::Click;
+    enum class Kind { Click, RightClick, Tap, Move, Key, Hold, Release, Wheel, Menu, Type, Grab, Typing, Wait } What = Kind::Click;
     int X = 320, Y = 240;  // a wait's milliseconds in X
     std::uint16_t Key = 0;  // Windows virtual-key code
     unsigned Shift = 0;     // a key's modifiers (TShiftState); a wheel's notches (+1 up, -1 down)
@@ -64,6 +67,10 @@ public:
 
 private:
     void PerformNext();
+    // The next action may come now: at a wait for the reader, or, after
+    // "typing", while a page is typed if that takes input, or at a wait
+    // later than the one the last action came in.
+    bool Due() const;
     void Wait(int ms);
     TMainForm& Form;
     std::vector<InputAction> Actions;
@@ -74,6 +81,7 @@ private:
     // A wait on the real clock runs out on this timer.
     TTimer WaitTimer;
     bool Waiting = false;
+    std::int32_t LastActionWait = -1;  // the window's WaitSerial when the last action came
     // Virtual milliseconds waited since the window's timer last ticked.
     int TickPhase = 0;
 };

@@ -463,6 +463,7 @@ void TMainForm::ApplyPreferences(const ReaderPreferences& prefs) {
     Text.AutoPauseBaseMs = Preferences.AutoPauseBaseMs;
     Text.AutoPausePerCharacterMs = Preferences.AutoPausePerCharacterMs;
     Text.SkipUnread = Preferences.SkipAllText;
+    Text.Pace.ClickShowsPage = Preferences.ClickShowsPage;
     if (Preferences.CopyPagesToClipboard)
         Text.PageFinished = [](const std::string& sjis) { SetClipboardText(SjisToUtf8(sjis)); };
     else

@@ -59,6 +59,12 @@ public:
     void FormKeyUp(WORD Key, TShiftState shift) override;
     void FormMouseWheel(int steps, TShiftState shift, int X, int Y) override;
     void FormActivate(bool active) override;
+    // Closing the window quits a story in progress: asked first when the
+    // reader wants it, but never when the program closes it itself.
+    void FormCloseQuery(bool& canClose) override;
+    // The program closes the window (an end signal, the input script's
+    // end): nothing is asked, and a question already open is answered.
+    void CloseByProgram();
     // The pop-up opens only for a right click pressed in the same wait.
     bool PopupOnRelease() override { return RightPressWait == WaitSerial; }
     void FormDestroy() override;
@@ -84,6 +90,8 @@ public:
     // The interpreter waits for the reader, or a system screen for the
     // pointer, or the story has ended: scripted input acts only then.
     bool WaitingForReader() const;
+    // How many waits have offered the pop-up menu so far.
+    std::int32_t WaitCount() const { return WaitSerial; }
 
     // ---- The session role ------------------------------------------------------------
     void EnableSaveLoad(bool enabled) override;
@@ -135,6 +143,8 @@ public:
     std::uint8_t TitleMenuActive = 0;
     std::uint8_t PointerWait = 0;  // a system screen waits for the pointer
     bool MuteWhenInactive = false;
+    bool ClosingByProgram = false;  // CloseByProgram was called: nothing is asked
+    bool AskingToClose = false;     // FormCloseQuery's question is open
 
     // Save slots (n = 1..20). A slot that cannot be written keeps its old
     // file; one that cannot be read whole, or holds more than the tables,

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char kQuitQuestion[] = "ゲームを終了しますか？";
+
 // Full-width digits for the slot captions "ロード１" .. "セーブ２０".
 std::string FullWidthNumber(int n) {
     static const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
@@ -127,10 +129,29 @@ void TMainForm::BuildPopupMenu() {
             return;
         }
         if (!ScenarioThread) return;
-        if (Preferences.AskBeforeQuit && !AskYesNo("ゲームを終了しますか？")) return;
+        if (Preferences.AskBeforeQuit && !AskYesNo(kQuitQuestion)) return;
         if (Reader.Suspended()) Text.HoverChoice = -1;
         Reader.RequestEnd();
     };
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+    if (ClosingByProgram || !Preferences.AskBeforeQuit || TitleMenuActive || !ScenarioThread) return;
+    AskingToClose = true;
+    const bool yes = AskYesNo(kQuitQuestion);
+    AskingToClose = false;
+    canClose = yes || ClosingByProgram;
+}
+
+void TMainForm::CloseByProgram() {
+    ClosingByProgram = true;
+    // The open question is answered once the application is ending; its
+    // close then goes on.
+    if (AskingToClose) {
+        if (Application) Application->Terminate();
+        return;
+    }
+    Close();
 }
 
 // The highlighted item is the pick (nothing highlighted: the wait goes on).
@@ -155,6 +176,8 @@ void TMainForm::FormMouseDown(TMouseButton button, TShiftState shift, int X, int
     // A right press that ends a wait (a cancelled choice) must not open the
     // pop-up over the next one when its release comes.
     if (button == TMouseButton::mbRight) RightPressWait = PopupMenu1.AutoPopup ? WaitSerial : -1;
+    // While a page is typed (the reader's preference): the rest of it at once.
+    if (button == TMouseButton::mbLeft && Reader.InputEnabled == 0 && Text.ShowRestOfPage()) return;
     // The reader's input is taken only while the interpreter waits for it
     // (see ReaderWait): the wait members stay put until the handler returns.
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
@@ -269,6 +292,8 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
         default: break;
     }
     if (PointerWait && KeyOnSystemScreen(Key)) return;
+    if ((Key == VirtualKey::Return || Key == VirtualKey::Space) && Reader.InputEnabled == 0 && Text.ShowRestOfPage())
+        return;
     if (Reader.InputEnabled == 0 || Text.InputBlocked()) return;
     TMessageWindow& w = *Text.MessageWindow;
     int direction = -1;

@@ -22,6 +22,7 @@ ReaderPreferences ReadPreferences(const std::string& path) {
     p.AutoPauseBaseMs = ini.ReadInteger("auto/pause", p.AutoPauseBaseMs);
     p.AutoPausePerCharacterMs = ini.ReadInteger("auto/perCharacter", p.AutoPausePerCharacterMs);
     p.SkipAllText = ini.ReadBool("text/skipAll", p.SkipAllText);
+    p.ClickShowsPage = ini.ReadBool("text/clickShowsPage", p.ClickShowsPage);
     p.AskBeforeQuit = ini.ReadBool("text/askBeforeQuit", p.AskBeforeQuit);
     p.CopyPagesToClipboard = ini.ReadBool("text/copyToClipboard", p.CopyPagesToClipboard);
     p.Clamp();
@@ -39,6 +40,7 @@ bool WritePreferences(const std::string& path, const ReaderPreferences& prefs) {
     ini.WriteInteger("auto/pause", prefs.AutoPauseBaseMs);
     ini.WriteInteger("auto/perCharacter", prefs.AutoPausePerCharacterMs);
     ini.WriteBool("text/skipAll", prefs.SkipAllText);
+    ini.WriteBool("text/clickShowsPage", prefs.ClickShowsPage);
     ini.WriteBool("text/askBeforeQuit", prefs.AskBeforeQuit);
     ini.WriteBool("text/copyToClipboard", prefs.CopyPagesToClipboard);
     return ini.UpdateFile();

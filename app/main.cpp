@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         if (options.Headless || !options.InputFile.empty()) app.OnIdle = [&player] { player.OnIdle(); };
         // A request to end (SIGTERM, a closed terminal, Ctrl+C) closes the
         // window, so the program ends as it does then.
-        app.OnEndSignal = [&form] { form->Close(); };
+        app.OnEndSignal = [&form] { form->CloseByProgram(); };
         form->DoCreate();
         form->Show();
         form->ApplyWindowSettings(remembered, options.ScaleGiven);

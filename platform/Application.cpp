@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -221,6 +222,17 @@ bool platform_internal::ServeEventsFor(int ms) {
     const int r = ::poll(&wake, 1, ms);
     if (r < 0 && errno != EINTR) return false;
     if (r > 0) servingDispatcher->Serve();
+    return true;
+}
+
+bool platform_internal::ServeAllEventsFor(int ms) {
+    if (!servingDispatcher || !IsGuiThread() || !QCoreApplication::instance()) return false;
+    // The timer wakes the loop's wait at the deadline.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return true;
 }
 

@@ -38,7 +38,10 @@ void Sleep(std::uint32_t ms) {
     sleepWake.wait_for(lock, std::chrono::milliseconds(ms), [] { return sleepsEnded; });
 }
 
-void SleepServingEvents(std::uint32_t ms) {
+namespace {
+// A sleep until ms have passed in which serve(ms left) waits for what wakes
+// the GUI thread and handles it; false when it cannot (the sleep goes on plain).
+void SleepServing(std::uint32_t ms, bool (*serve)(int)) {
     if (virtualMode.load(std::memory_order_relaxed) || !platform_internal::IsGuiThread()) return Sleep(ms);
     platform_internal::FlushWindowIfGuiThread();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -51,9 +54,14 @@ void SleepServingEvents(std::uint32_t ms) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
         const auto wait = static_cast<int>(left.count());
-        if (!platform_internal::ServeEventsFor(wait)) return Sleep(static_cast<std::uint32_t>(wait));
+        if (!serve(wait)) return Sleep(static_cast<std::uint32_t>(wait));
     }
 }
+}  // namespace
+
+void SleepServingEvents(std::uint32_t ms) { SleepServing(ms, platform_internal::ServeEventsFor); }
+
+void SleepServingAllEvents(std::uint32_t ms) { SleepServing(ms, platform_internal::ServeAllEventsFor); }
 
 void EndSleeps() {
     {

@@ -22,6 +22,9 @@ void Sleep(std::uint32_t ms);
 // have ended or the application is terminated. Elsewhere (and under the
 // virtual clock) it is Sleep.
 void SleepServingEvents(std::uint32_t ms);
+// The same, serving every event of the window meanwhile: the reader's clicks
+// and keys are handled during the sleep, not after it.
+void SleepServingAllEvents(std::uint32_t ms);
 
 // The program is ending (a thread was asked to end): sleeps in progress
 // wake and later ones return at once, so no pause or fade outlives a closed

@@ -30,6 +30,9 @@ void WaitForGuiWork(int ms);
 // wait for the loop. False when there is no loop to serve (the caller then
 // sleeps plainly).
 bool ServeEventsFor(int ms);
+// The same for every event the loop has (the toolkit's too), until one has
+// been handled or ms milliseconds have passed. False when there is no loop.
+bool ServeAllEventsFor(int ms);
 // Something other threads wait on changed (a thread suspended or ended).
 void NotifyStateChanged();
 // Paints the window's pending changes now, when called on the GUI thread.

@@ -52,6 +52,7 @@ bool EditPreferences(ReaderPreferences& prefs) {
         return box;
     };
     QCheckBox* skipAll = check("Ctrl で未読の文章もスキップする(&S)", prefs.SkipAllText);
+    QCheckBox* atOnce = check("文字の表示中のクリックでページ全体を表示する(&W)", prefs.ClickShowsPage);
     QCheckBox* ask = check("プレイ中の終了を確認する(&Q)", prefs.AskBeforeQuit);
     QCheckBox* clip = check("ページの文章をクリップボードにコピーする(&T)", prefs.CopyPagesToClipboard);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -59,7 +60,7 @@ bool EditPreferences(ReaderPreferences& prefs) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
-    for (QCheckBox* box : {skipAll, ask, clip}) layout->addWidget(box);
+    for (QCheckBox* box : {skipAll, atOnce, ask, clip}) layout->addWidget(box);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return false;
     prefs.MusicVolume = music->value();
@@ -67,6 +68,7 @@ bool EditPreferences(ReaderPreferences& prefs) {
     prefs.AutoPauseBaseMs = base->value();
     prefs.AutoPausePerCharacterMs = each->value();
     prefs.SkipAllText = skipAll->isChecked();
+    prefs.ClickShowsPage = atOnce->isChecked();
     prefs.AskBeforeQuit = ask->isChecked();
     prefs.CopyPagesToClipboard = clip->isChecked();
     return true;

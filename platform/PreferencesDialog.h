@@ -10,6 +10,7 @@ struct ReaderPreferences {
     int AutoPausePerCharacterMs = 60;  // ... and so much more for each character on it
     bool SkipAllText = false;        // Ctrl held passes text not read as well
     bool AskBeforeQuit = false;      // quitting a story in progress is asked first
+    bool ClickShowsPage = false;     // a click while a page is typed shows all of it
     bool CopyPagesToClipboard = false;  // each finished page's text goes to the clipboard
 
     // Values out of range brought to the nearest allowed.

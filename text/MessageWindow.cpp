@@ -247,12 +247,15 @@ void TMessageWindow::DrawCells(const char* text, int x, int y, int style, bool t
                 CopyOntoTarget(CellBackground, part, WindowRect.Left + shown.Left, WindowRect.Top + shown.Top);
                 PresentRect(CellBackground, part, WindowRect.Left + shown.Left, WindowRect.Top + shown.Top);
             }
-            if (Host && !Host->TypingPace().SkipMode) {
+            const TextPace* pace = Host ? &Host->TypingPace() : nullptr;
+            if (pace && !pace->SkipMode && !pace->RestOfPageAtOnce) {
                 // Between glyphs the event loop's wake-ups are served (an
                 // end signal is answered at once); the reader's clicks and
-                // keys wait for the line's end, as they always did.
-                const std::uint32_t pause = Host->TypingPace().CharacterPause();
-                if (pause > 0) Clock::SleepServingEvents(pause);
+                // keys wait for the line's end, as they always did, unless
+                // the reader wants a click to show the page.
+                const std::uint32_t pause = pace->CharacterPause();
+                if (pause > 0 && pace->ClickShowsPage) Clock::SleepServingAllEvents(pause);
+                else if (pause > 0) Clock::SleepServingEvents(pause);
             }
         }
         x += kCell;

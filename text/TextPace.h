@@ -11,6 +11,12 @@ struct TextPace {
     // Nothing waits for a page click, and text and transitions do not pause.
     // Read by the interpreter thread too.
     std::atomic<std::uint8_t> SkipMode{0};
+    // The reader's preference: a click while a page is typed shows the rest
+    // of it at once. The typing's pauses then take the reader's input.
+    bool ClickShowsPage = false;
+    // Such a click came: the page's lines are typed without pauses until it
+    // waits for the reader (a page end or a choice). GUI thread.
+    bool RestOfPageAtOnce = false;
 
     // The pause after one typed character (skip mode not counted).
     std::uint32_t CharacterPause() const {

@@ -57,6 +57,7 @@ void TextStage::ShowText(const char* line) {
         SavedWindowState = -1;
     }
     w.SetTarget(Picture);
+    PageTyping = true;
 
     char text[kRequestTextCapacity];
     std::snprintf(text, sizeof text, "%s", line);
@@ -86,7 +87,19 @@ void TextStage::EndSkip() {
     if (SkipEnded) SkipEnded();
 }
 
+bool TextStage::ShowRestOfPage() {
+    if (!Pace.ClickShowsPage || !PageTyping || !TextShown()) return false;
+    Pace.RestOfPageAtOnce = true;
+    return true;
+}
+
+void TextStage::PageTypingEnds() {
+    PageTyping = false;
+    Pace.RestOfPageAtOnce = false;
+}
+
 void TextStage::PreparePageWait(bool clearFirst) {
+    PageTypingEnds();
     if (PageFinished && !PageText.empty()) PageFinished(PageText);
     PageText.clear();
     if (clearFirst) MessageWindow->Clear(TMessageWindow::ClearPanel);
@@ -103,6 +116,7 @@ void TextStage::NextTextLine() { MessageWindow->NextLine(); }
 
 void TextStage::BeginChoices(bool offered, bool cancellable) {
     TMessageWindow& w = *MessageWindow;
+    PageTypingEnds();
     // A menu always ends skip mode.
     ReadSkip = false;
     if (Pace.SkipMode) EndSkip();

@@ -69,6 +69,12 @@ public:
         SetSkipMode(1);
     }
     bool ReadSkipping() const { return ReadSkip && InSkipMode(); }
+    // A click (or Enter, Space) while a page is being typed, when the reader
+    // wants one to show the page (Pace.ClickShowsPage): the rest of it comes
+    // at once. False when that does not apply and the click goes on as ever.
+    bool ShowRestOfPage();
+    // A line has been shown since the reader was last asked (a page end, a choice).
+    bool PageInProgress() const { return PageTyping; }
     // The reader's preference: the skip of Ctrl passes text not read too
     // (it still ends at every choice).
     bool SkipUnread = false;
@@ -109,7 +115,10 @@ public:
 private:
     // Skip mode (either kind) ends; the music silenced for it comes back.
     void EndSkip();
+    // The reader is asked again: a click shows no more of the page.
+    void PageTypingEnds();
     std::string PageText;              // the lines of the page on screen, one a line
+    bool PageTyping = false;           // a line has been shown since the reader last waited
     std::int32_t SavedWindowState = -1;  // the state to bring back at the next line (-1: none)
     std::uint8_t StopSkipRequest = 0;
     bool ReadSkip = false;             // the skip mode on is one of read text

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,4 +254,40 @@ TEST(Comforts, AHeadlessRunReadsNoPreferences) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(Count(ReadFile(dir / "t.txt"), kI), 0) << "the skip of all text was read from the user's file";
     EXPECT_EQ(ReadFile(config / "kador/kador.conf"), conf);
+}
+
+// On the real clock, with the preference that a click shows the page (read
+// by a run on a window, Qt's offscreen platform): a click while the first of
+// three lines is typed (20 characters at 36 ms) brings the page's three lines
+// at once. Without the preference the click waits for the page's end, and the
+// text out's lines come a line's typing apart.
+TEST(Comforts, AClickWhileAPageIsTypedShowsAllOfItWhenTheReaderWantsIt) {
+    std::string line;
+    for (int i = 0; i < 20; ++i) line += "\x82\xa0";
+    // The milliseconds from the text out's first line to its last.
+    auto spread = [&](bool preference) {
+        TempDir dir, config, runtime;
+        std::filesystem::create_directories(config / "kador");
+        WriteFile(config / "kador/kador.conf", preference ? "[text]\nclickShowsPage=true\n" : "");
+        WriteFile(dir / "maincon.scs", ScriptText({"#init", "#text frame on", "#text wait 2", line, line, line, "%"}));
+        WriteFile(dir / "in.txt", "typing\nclick\n");
+        const std::string shell =
+            "\"$0\" --input \"$1/in.txt\" --text-out - \"$1\" | while IFS= read -r l; do date +%s%N; done\n";
+        const RunResult r = testsupport::Run(
+            "/bin/sh", {"-c", shell, KadorBin(), dir.Path()},
+            {"XDG_CONFIG_HOME=" + config.Path(), "XDG_RUNTIME_DIR=" + runtime.Path(), "SDL_AUDIODRIVER=dummy",
+             "QT_QPA_PLATFORM=offscreen"},
+            30000);
+        EXPECT_FALSE(r.TimedOut);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        std::vector<long long> at;
+        std::istringstream lines(r.Out);
+        for (std::string l; std::getline(lines, l);) at.push_back(std::stoll(l) / 1000000);
+        EXPECT_EQ(at.size(), 3u) << r.Out << r.Err;
+        return at.size() == 3 ? at[2] - at[0] : -1;
+    };
+    const long long on = spread(true), off = spread(false);
+    EXPECT_GE(on, 0);
+    EXPECT_LT(on, 300) << "ms from the first line to the last, with the preference";
+    EXPECT_GE(off, 1300) << "ms from the first line to the last, without it";
 }

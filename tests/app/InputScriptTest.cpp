@@ -9,10 +9,10 @@ TEST(InputScript, ParsesEveryAction) {
     std::vector<InputAction> a;
     std::string error;
     ASSERT_TRUE(ParseInputScript("click\n# a comment\n\nclick 10 20\r\nrclick 5 6\nmove 7 8\nkey Enter\n"
-                                 "key kp8\nmenu Save3\ntype たろう\nkey f11\ngrab w.png\nwait 250\n",
+                                 "key kp8\nmenu Save3\ntype たろう\nkey f11\ngrab w.png\nwait 250\ntyping\n",
                                  a, error))
         << error;
-    ASSERT_EQ(a.size(), 11u);
+    ASSERT_EQ(a.size(), 12u);
     EXPECT_EQ(a[0].What, InputAction::Kind::Click);
     EXPECT_EQ(a[0].X, 320);
     EXPECT_EQ(a[0].Y, 240);
@@ -30,6 +30,7 @@ TEST(InputScript, ParsesEveryAction) {
     EXPECT_EQ(a[9].Text, "w.png");
     EXPECT_EQ(a[10].What, InputAction::Kind::Wait);
     EXPECT_EQ(a[10].X, 250);
+    EXPECT_EQ(a[11].What, InputAction::Kind::Typing);
 }
 
 TEST(InputScript, CoordinatesAtTheEndsOfTheRangeAreClamped) {
@@ -75,7 +76,7 @@ TEST(InputScript, RejectsBadLinesNamingTheLine) {
     const char* bad[] = {"jump", "move 1", "key nosuchkey", "menu", "click 1 2 3", "click x y", "grab",
                          "wait",   "wait -1", "wait 3600001", "wait 5 6", "wait soon", "key a+b", "key shift+",
                          "key", "hold", "release nosuchkey", "wheel", "wheel left", "wheel up 1", "wheel up 1 2 3", "click 5",
-                         "move 1 2x"};
+                         "move 1 2x", "typing now"};
     for (const char* line : bad) {
         std::vector<InputAction> a;
         std::string error;

@@ -36,6 +36,7 @@ TEST(Preferences, AreKeptAndReadBackAndBadValuesGiveTheDefaults) {
     p.AutoPausePerCharacterMs = 15;
     p.SkipAllText = true;
     p.AskBeforeQuit = true;
+    p.ClickShowsPage = true;
     p.CopyPagesToClipboard = true;
     ASSERT_TRUE(WritePreferences(path, p));
     EXPECT_EQ(ReadPreferences(path), p);
@@ -118,4 +119,30 @@ TEST_F(PreferencesForm, TheClipboardGetsEachFinishedPage) {
     f.Text.ShowText(kLine.c_str());
     f.Text.PreparePageWait(false);
     EXPECT_EQ(ClipboardText(), "kept");
+}
+
+// Closing the window quits the story: with the preference it is asked first
+// (a headless run says the question and takes it as yes), never when the
+// program closes the window itself or at the title menu.
+TEST_F(PreferencesForm, ClosingTheWindowAsksFirstWhenTheReaderWantsIt) {
+    TMainForm& f = *Form;
+    auto asked = [&f] {
+        testing::internal::CaptureStderr();
+        bool can = true;
+        f.FormCloseQuery(can);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(can);
+        return said.find("ゲームを終了しますか？") != std::string::npos;
+    };
+    ASSERT_NE(f.ScenarioThread, nullptr);
+    EXPECT_FALSE(asked()) << "without the preference";
+    ReaderPreferences p;
+    p.AskBeforeQuit = true;
+    f.ApplyPreferences(p);
+    EXPECT_TRUE(asked());
+    f.TitleMenuActive = 1;
+    EXPECT_FALSE(asked()) << "at the title menu";
+    f.TitleMenuActive = 0;
+    f.ClosingByProgram = true;
+    EXPECT_FALSE(asked()) << "closed by the program";
 }
