@@ -3,7 +3,7 @@
 # Installs the Debian packages the build, the demo and the tests need:
 # fonts-noto-cjk is the font the demo's glyph file is made from,
 # vorbis-tools compresses the demo's CD tracks, lintian and appstream check
-# the package.
+# the package; xdotool and x11-utils drive and read a window under Xvfb.
 # Safe to run again: apt-get only adds what is missing.
 set -e
 PKGS="build-essential cmake pkg-config git
@@ -14,7 +14,7 @@ PKGS="build-essential cmake pkg-config git
   fluid-soundfont-gm vorbis-tools
   lintian appstream
   libgtest-dev libgmock-dev libbenchmark-dev
-  imagemagick xauth xvfb hyperfine groff-base
+  imagemagick xauth xvfb x11-utils xdotool hyperfine groff-base
   clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PKGS; do

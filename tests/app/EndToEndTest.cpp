@@ -499,6 +499,70 @@ TEST(Program, UnderXvfbTheWindowHasTheProgramsIcon) {
     EXPECT_NE(r.Out.find("Icon (64 x 64)"), std::string::npos) << r.Out;
 }
 
+// A real wheel notch from the X server (xdotool through XTEST) over the
+// window at a page wait steps the history back as the scripted "wheel up"
+// does: the two windows are the same (but for the wait mark), and not the
+// one without a wheel.
+TEST(Program, UnderXvfbARealWheelScrollsTheHistoryAsTheScriptedOneDoes) {
+    const char* xvfbRun = "/usr/bin/xvfb-run";
+    for (const char* tool : {xvfbRun, "/usr/bin/xdotool", "/usr/bin/xwininfo"})
+        if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+    TempDir dir;
+    const std::string kOther = "\x82\xa6\x82\xa8";  // えお
+    Game(dir, {"#text frame on", kLine, "%", kOther, "%", "#END"});
+    // The shell waits for the second page's end in the trace, then turns the
+    // wheel over the picture (away from the message window) while the input
+    // script waits.
+    WriteFile(dir / "wheel.sh",
+              "dir=$1; shift\n"
+              "\"$@\" &\n"
+              "if [ -n \"$KADOR_REAL_WHEEL\" ]; then\n"
+              "  for i in $(seq 1 200); do\n"
+              "    id=$(xwininfo -root -children | grep '\"カドール\"' | awk '{print $1}' | head -n 1)\n"
+              "    [ -n \"$id\" ] && grep -q 'maincon.scs:5:' \"$dir/t.txt\" 2>/dev/null && break\n"
+              "    sleep 0.05\n"
+              "  done\n"
+              "  sleep 0.3; xdotool mousemove --window \"$id\" 320 100; sleep 0.1; xdotool click 4\n"
+              "fi\n"
+              "wait\n");
+    struct Case {
+        const char* Name;
+        const char* Input;
+        bool RealWheel;
+    };
+    const Case cases[] = {{"real", "click\nwait 3000\ngrab SHOT\n", true},
+                          {"scripted", "click\nmove 320 100\nwheel up 320 100\ngrab SHOT\n", false},
+                          {"none", "click\nmove 320 100\ngrab SHOT\n", false}};
+    std::vector<std::uint8_t> shot[3];
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        std::string input = c.Input;
+        const std::string png = dir / (std::string(c.Name) + ".png");
+        input.replace(input.find("SHOT"), 4, png);
+        WriteFile(dir / "in.txt", input);
+        std::remove((dir / "t.txt").c_str());
+        std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + dir.Path(), "XDG_CONFIG_HOME=" + (dir / "config"),
+                                        "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy"};
+        if (c.RealWheel) env.push_back("KADOR_REAL_WHEEL=1");
+        RunResult r = testsupport::Run(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", "sh", dir / "wheel.sh", dir.Path(),
+                                                 KadorBin(), "--input", dir / "in.txt", "--trace", dir / "t.txt",
+                                                 dir.Path()},
+                                       env, 30000);
+        EXPECT_FALSE(r.TimedOut) << c.Name;
+        EXPECT_EQ(r.ExitCode, 0) << c.Name << r.Err;
+        int w = 0, h = 0;
+        EXPECT_TRUE(ReadPngRgb(png, w, h, shot[i])) << c.Name << r.Err;
+    }
+    EXPECT_FALSE(shot[0].empty());
+    // The wait mark moves on the real clock: its corner is left out.
+    for (std::vector<std::uint8_t>& rgb : shot)
+        for (std::size_t y = 440; y < 470 && rgb.size() == 640u * 480 * 3; ++y)
+            for (std::size_t x = 600; x < 640; ++x)
+                for (std::size_t c = 0; c < 3; ++c) rgb[(y * 640 + x) * 3 + c] = 0;
+    EXPECT_TRUE(shot[0] == shot[1]) << "the real wheel did not do what the scripted one does";
+    EXPECT_FALSE(shot[0] == shot[2]) << "the wheel changed nothing";
+}
+
 TEST(Program, AnEndSignalEndsTheProgramAsAClosedWindowDoes) {
     struct Case {
         const char* Name;
