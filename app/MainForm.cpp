@@ -58,6 +58,7 @@ TMainForm::TMainForm(const char* gameFolder, std::FILE* trace, const char* saveF
     Screen = std::make_unique<::Screen>(*this, *Text.MessageWindow, Text.Pace);
     Text.Picture = &Screen->ScreenImage();
     Text.ChoiceArea = &Screen->PageRects[7];
+    Displays = std::make_unique<DisplayModes>(*this, *Screen, *Text.MessageWindow);
     Text.SkipEnded = [this] { Audio.EndSkip(); };
     Text.LineShown = [this] { Screen->MarkDestinationForRebuild(); };
     Scenes = std::make_unique<SystemScenes>(
@@ -100,7 +101,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     // Full screen never changes the desktop's mode: both display states are
     // always there, the picture itself and the 800 x 600 canvas.
-    DisplayModesKnown = 1;
+    Displays->ModesKnown = 1;
     Reader.SetFormReady();
 }
 
@@ -174,9 +175,9 @@ void TMainForm::RefreshMenuMarks() {
     Normal->Checked = Text.Pace.FastText == 0;
     TextON->Checked = Text.TextOn();
     TextOFF->Checked = !Text.TextOn();
-    res1->Checked = Display == kDisplayFull;
-    res2->Checked = Display == kDisplayHalf;
-    FirstRes->Checked = Display == kDisplayWindow;
+    res1->Checked = Displays->Current() == kDisplayFull;
+    res2->Checked = Displays->Current() == kDisplayHalf;
+    FirstRes->Checked = Displays->Current() == kDisplayWindow;
 }
 
 // The common end of QuitGame and FormDestroy: the volume restored, the music
@@ -196,7 +197,7 @@ void TMainForm::StopInterpreter() {
 void TMainForm::QuitGame() {
     ShutdownDone = 1;
     Mouse.QuitRequested = 1;
-    RestoreDisplayMode();
+    Displays->Restore(Mouse.QuitRequested != 0);
     Clock::Sleep(100);
     StopInterpreter();
     if (Application) Application->Terminate();
@@ -224,65 +225,6 @@ void TMainForm::HaltProgram(int code) {
     if (Application) Application->Halt(code);
 }
 
-// ---- Display states ---------------------------------------------------------------------
-// Full and half screen are the window shown full screen on its monitor with
-// the canvas scaled into it; the desktop's mode never changes, so other
-// programs' windows never move and nothing of theirs is recorded.
-
-void TMainForm::EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height) {
-    if (Display == kDisplayWindow) {
-        SavedLeft = Left();
-        SavedTop = Top();
-        SavedWidth = WindowWidth();
-        SavedHeight = WindowHeight();
-    }
-    Screen->OffsetX = offsetX;
-    Screen->OffsetY = offsetY;
-    Text.MessageWindow->SetDisplayOffset(offsetX, offsetY);
-    SetBorderStyle(TBorderStyle::bsNone);
-    SetFormStyle(TFormStyle::fsStayOnTop);
-    // Full screen first: the canvas then changes inside the monitor-sized window.
-    TForm::SetWindowState(TWindowState::wsMaximized);
-    if (ClientWidth() != width || ClientHeight() != height) SetClientSize(width, height);
-    DisplayChanged = 1;
-    ChosenDisplay = state;
-    Display = state;
-    Invalidate();
-}
-
-void TMainForm::res1Click() {
-    if (!DisplayModesKnown) return;
-    EnterFullScreen(kDisplayFull, 0, 0, kScreenWidth, kScreenHeight);
-}
-
-void TMainForm::res2Click() {
-    if (!DisplayModesKnown) return;
-    EnterFullScreen(kDisplayHalf, kHalfScreenLeft, kHalfScreenTop, kHalfScreenWidth, kHalfScreenHeight);
-    // The canvas is the half screen's "display": not 800 wide, undone.
-    if (ClientWidth() != kHalfScreenWidth) RestoreDisplayMode();
-}
-
-void TMainForm::RestoreDisplayMode() {
-    if (DisplayChanged != 1) return;
-    // The program's own return at its end is not the player's choice.
-    if (!Mouse.QuitRequested) ChosenDisplay = kDisplayWindow;
-    Screen->OffsetX = Screen->OffsetY = 0;
-    Text.MessageWindow->SetDisplayOffset(0, 0);
-    TForm::SetWindowState(TWindowState::wsNormal);
-    SetPosition(SavedLeft, SavedTop);
-    SetBorderStyle(TBorderStyle::bsToolWindow);
-    SetClientSize(kScreenWidth, kScreenHeight);
-    SetWindowSize(SavedWidth, SavedHeight);
-    Invalidate();
-    SetFormStyle(TFormStyle::fsNormal);
-    Display = kDisplayWindow;
-}
-
-void TMainForm::ToggleFullScreen() {
-    if (Display == kDisplayWindow) res1Click();
-    else RestoreDisplayMode();
-}
-
 TRect TMainForm::PictureRect() const {
     return TRect{Screen->OffsetX, Screen->OffsetY, Screen->OffsetX + kScreenWidth, Screen->OffsetY + kScreenHeight};
 }
@@ -299,28 +241,6 @@ std::string TMainForm::TakeScreenshot() {
 
 void TMainForm::FormActivate(bool active) {
     if (MuteWhenInactive) SetOutputMuted(!active);
-}
-
-WindowSettings TMainForm::RememberedWindow() const {
-    WindowSettings s;
-    const bool normal = Display == kDisplayWindow;
-    s.Width = normal ? WindowWidth() : SavedWidth;
-    s.Height = normal ? WindowHeight() : SavedHeight;
-    s.Display = ChosenDisplay;
-    return s;
-}
-
-void TMainForm::ApplyWindowSettings(const WindowSettings& remembered, bool keepSize) {
-    WindowSettings s = remembered;
-    int screenWidth = 0, screenHeight = 0;
-    AvailableScreenSize(screenWidth, screenHeight);
-    ClampWindowSize(s, screenWidth, screenHeight);
-    if (!keepSize && s.Width > 0 && s.Height > 0) {
-        SetWindowSize(s.Width, s.Height);
-        CenterOnScreen();
-    }
-    if (s.Display == kDisplayFull) res1Click();
-    else if (s.Display == kDisplayHalf) res2Click();
 }
 
 void TMainForm::ShowErrorBox(const char* text) {
@@ -449,7 +369,7 @@ bool TMainForm::GameCleared() const { return ScenarioThread && ScenarioThread->F
 void TMainForm::EndFromTitleMenu() {
     WriteSystemFlags();
     BGraphic::SaveSeenList();
-    RestoreDisplayMode();
+    Displays->Restore(Mouse.QuitRequested != 0);
     Audio.RestoreVolumeNow();
     // The story does not go on behind a program that is ending.
     if (ScenarioThread) ScenarioThread->Terminate();

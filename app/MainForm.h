@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DisplayModes.h"
 #include "app/WindowSettings.h"
 #include "audio/Music.h"
 #include "graphics/BGraphic.h"
@@ -37,8 +38,6 @@
 
 class Scenario;
 
-// The display states of the pop-up's "解像度設定".
-enum DisplayState : std::int32_t { kDisplayWindow = 0, kDisplayFull = 1, kDisplayHalf = 2 };
 
 class TMainForm : public TForm, public TitleSession, public MessageWindowHost, public ScreenHost {
 public:
@@ -71,21 +70,11 @@ public:
     void Timer1Timer();
 
     // ---- Display ------------------------------------------------------------------
-    // The display items: the picture full screen, the 800 x 600 canvas full
-    // screen (the picture at (80, 60)); neither changes the display's mode.
-    void res1Click();
-    void res2Click();
-    void RestoreDisplayMode();
-    // Alt+Enter, F11: between the normal window and full screen.
-    void ToggleFullScreen();
     // F12: the picture as a PNG file in $XDG_PICTURES_DIR/kador/ (else the
     // save folder); the path is said on standard error. Empty when not written.
     std::string TakeScreenshot();
     // The picture's part of the window canvas.
     TRect PictureRect() const;
-    // What the next run starts with; applying it needs FormCreate done.
-    WindowSettings RememberedWindow() const;
-    void ApplyWindowSettings(const WindowSettings& settings, bool keepSize);
 
     // The interpreter waits for the reader, or a system screen for the
     // pointer, or the story has ended: scripted input acts only then.
@@ -123,6 +112,8 @@ public:
     Music Audio{*this};
     std::unique_ptr<::Screen> Screen;
     std::unique_ptr<SystemScenes> Scenes;
+    // The display states; what the next run starts with is applied once FormCreate is done.
+    std::unique_ptr<DisplayModes> Displays;
     ReaderWait Reader;
     Scenario* ScenarioThread = nullptr;  // cleared on the GUI thread when the thread ends
 
@@ -197,9 +188,6 @@ private:
     // The reader's pick and cancel of the choice on screen.
     void PickChoice();
     void CancelChoice();
-    // The display items' common steps: the normal window's place kept, the
-    // canvas of state at (offsetX, offsetY), full screen.
-    void EnterFullScreen(DisplayState state, int offsetX, int offsetY, int width, int height);
 
     TTimer EndCheck;
     // Auto mode and a held Ctrl: the waits they answer are watched.
@@ -214,21 +202,11 @@ private:
     std::int32_t RightPressWait = -1;
     std::uint8_t FlagsWriteReported = 0;  // "usr0.dat" could not be written, and it was said
     bool ReadLinesWriteReported = false;
-    DisplayState Display = kDisplayWindow;
-    // The display state the player chose last: the program's own return to
-    // the window at its end keeps it.
-    DisplayState ChosenDisplay = kDisplayWindow;
 
 public:
     // ---- The end and the display, as the window's tests read them -------------------
     // Set by QuitGame; FormDestroy then does nothing.
     std::atomic<std::uint8_t> ShutdownDone{0};
-    // Set by FormCreate: the display states are there from then on.
-    std::uint8_t DisplayModesKnown = 0;
     // The program's exit status: 1 once the story has stopped on an error.
     int ExitStatus = 0;
-    std::uint8_t DisplayChanged = 0;
-    // The normal window's place and size when it was left (it may have been resized).
-    std::int32_t SavedLeft = 0, SavedTop = 0;
-    std::int32_t SavedWidth = 0, SavedHeight = 0;
 };

@@ -94,9 +94,9 @@ void TMainForm::BuildPopupMenu() {
         Load[n]->OnClick = [this, n] { LoadSlot(n); };
         Save[n]->OnClick = [this, n] { SaveSlot(n); };
     }
-    res1->OnClick = [this] { res1Click(); };
-    res2->OnClick = [this] { res2Click(); };
-    FirstRes->OnClick = [this] { RestoreDisplayMode(); };
+    res1->OnClick = [this] { Displays->FullScreen(); };
+    res2->OnClick = [this] { Displays->HalfScreen(); };
+    FirstRes->OnClick = [this] { Displays->Restore(Mouse.QuitRequested != 0); };
     // The source in effect changes nothing on the device, but it is still
     // the player's choice that "usr0.dat" keeps (a missing sound output may
     // have forced none before).
@@ -112,7 +112,7 @@ void TMainForm::BuildPopupMenu() {
         if (Text.TextShown()) Text.HideByUser();
     };
     help->OnClick = [this] {
-        if (Display != kDisplayWindow) RestoreDisplayMode();
+        if (Displays->Current() != kDisplayWindow) Displays->Restore(Mouse.QuitRequested != 0);
         // The help file's readable twin beside it, opened by the desktop.
         if (!Application || Application->HelpFile.empty()) return;
         const std::string document = Application->HelpDocument();
@@ -277,7 +277,7 @@ void TMainForm::FormKeyDown(WORD& Key, TShiftState shift) {
     }
     // The window's own keys work at any time; the game uses none of them.
     if (Key == VirtualKey::F11 || (Key == VirtualKey::Return && (shift & ssAlt))) {
-        ToggleFullScreen();
+        Displays->Toggle();
         return;
     }
     switch (Key) {

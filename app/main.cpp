@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         app.OnEndSignal = [&form] { form->CloseByProgram(); };
         form->DoCreate();
         form->Show();
-        form->ApplyWindowSettings(remembered, options.ScaleGiven);
+        form->Displays->Apply(remembered, options.ScaleGiven);
         instance.Listen([&form] { form->BringToFront(); });
         app.Run();
         instance.StopListening();
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         // The interpreter's last hand-overs are served before the process ends.
         TThread::FinishAll();
         form->SaveReadLines();
-        if (!settingsPath.empty() && !WriteWindowSettings(settingsPath, form->RememberedWindow()))
+        if (!settingsPath.empty() && !WriteWindowSettings(settingsPath, form->Displays->Remembered()))
             std::fprintf(stderr, "kador: cannot write %s: the window's size is not kept\n", settingsPath.c_str());
         if (!options.Screenshot.empty() && !form->SaveScreenshot(options.Screenshot.c_str(), form->PictureRect()))
             std::fprintf(stderr, "kador: cannot write the screenshot %s\n", options.Screenshot.c_str());

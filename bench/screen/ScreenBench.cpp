@@ -146,9 +146,9 @@ void BM_FrameFullPicture(benchmark::State& state) { Frame(state, TRect{0, 0, 640
 // 800 x 600 canvas, which is scaled to 1440 x 1080 with the smooth filter.
 void BM_FrameHalfScreen(benchmark::State& state) {
     FillPattern(form->Screen->ScreenImage());
-    form->DisplayModesKnown = 1;
+    form->Displays->ModesKnown = 1;
     form->SetScaleFilter(TScaleFilter::sfSmooth);
-    form->res2Click();
+    form->Displays->HalfScreen();
     for (int i = 0; i < 10; ++i) Application->ProcessMessages();
     const double start = ProcessCpuSeconds();
     for (auto _ : state) {
@@ -158,7 +158,7 @@ void BM_FrameHalfScreen(benchmark::State& state) {
     }
     state.counters["all_threads_cpu_us"] =
         benchmark::Counter((ProcessCpuSeconds() - start) * 1e6 / static_cast<double>(state.iterations()));
-    form->RestoreDisplayMode();
+    form->Displays->Restore();
     form->SetSmoothScaling(false);
 }
 
@@ -167,13 +167,13 @@ void BM_FrameHalfScreen(benchmark::State& state) {
 // display server adds its own).
 void BM_SwitchFullScreenAndBack(benchmark::State& state) {
     FillPattern(form->Screen->ScreenImage());
-    form->DisplayModesKnown = 1;
+    form->Displays->ModesKnown = 1;
     form->SetScaleFilter(TScaleFilter::sfSmooth);
     for (auto _ : state) {
-        form->res1Click();
+        form->Displays->FullScreen();
         Application->ProcessMessages();
         form->FlushPaint();
-        form->RestoreDisplayMode();
+        form->Displays->Restore();
         Application->ProcessMessages();
         form->FlushPaint();
     }

@@ -399,7 +399,7 @@ namespace {
 struct DisplayFixture : FormFixture {
     void SetUp() override {
         FormFixture::SetUp();
-        Form->DisplayModesKnown = 1;  // as FormCreate has it
+        Form->Displays->ModesKnown = 1;  // as FormCreate has it
         Form->Show();
         Form->SetPosition(30, 40);
         Form->SetWindowSize(700, 525);
@@ -428,7 +428,7 @@ TEST_F(DisplayFixture, FullAndHalfScreenAndBackKeepTheNormalWindowsPlace) {
     f.FirstRes->Click();
     Settle();
     EXPECT_EQ(f.Left(), left + 5);
-    EXPECT_EQ(f.DisplayChanged, 0);
+    EXPECT_EQ(f.Displays->Changed, 0);
     EXPECT_EQ(Checks(), "001");
     f.SetPosition(left, top);
     Settle();
@@ -436,19 +436,19 @@ TEST_F(DisplayFixture, FullAndHalfScreenAndBackKeepTheNormalWindowsPlace) {
     f.res1->Click();
     Settle();
     EXPECT_EQ(Checks(), "100");
-    EXPECT_EQ(f.DisplayChanged, 1);
+    EXPECT_EQ(f.Displays->Changed, 1);
     EXPECT_TRUE(f.FullScreen());
     EXPECT_EQ(f.WindowWidth(), f.ScreenWidth());
     EXPECT_EQ(f.ClientWidth(), 640);
-    EXPECT_EQ(f.SavedLeft, left);
-    EXPECT_EQ(f.SavedTop, top);
+    EXPECT_EQ(f.Displays->SavedLeft, left);
+    EXPECT_EQ(f.Displays->SavedTop, top);
 
     // Full straight to half: the normal window's place is not taken again.
     f.res2->Click();
     Settle();
     EXPECT_EQ(Checks(), "010");
-    EXPECT_EQ(f.SavedLeft, left);
-    EXPECT_EQ(f.SavedWidth, 700);
+    EXPECT_EQ(f.Displays->SavedLeft, left);
+    EXPECT_EQ(f.Displays->SavedWidth, 700);
     EXPECT_EQ(f.Screen->OffsetX, 80);
     EXPECT_EQ(f.Screen->OffsetY, 60);
     EXPECT_EQ(f.Text.MessageWindow->OffsetX, 80);
@@ -509,8 +509,8 @@ TEST(DisplayLifecycle, QuittingFromHalfScreenReturnsToTheWindowAndRemembersHalf)
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
     EXPECT_FALSE(form.FullScreen());
     EXPECT_EQ(form.WindowWidth(), 640);
-    EXPECT_EQ(form.Left(), form.SavedLeft);
-    EXPECT_EQ(form.RememberedWindow().Display, 2);
+    EXPECT_EQ(form.Left(), form.Displays->SavedLeft);
+    EXPECT_EQ(form.Displays->Remembered().Display, 2);
     TThread::FinishAll();
     form.DoDestroy();
 }
@@ -560,10 +560,10 @@ TEST_F(DisplayFixture, RememberedSettingsRoundTripAndStartTheWindowSo) {
 
     int screenWidth = 0, screenHeight = 0;
     Form->AvailableScreenSize(screenWidth, screenHeight);
-    Form->ApplyWindowSettings(read, false);
+    Form->Displays->Apply(read, false);
     Settle();
     EXPECT_EQ(Checks(), "010");
-    EXPECT_EQ(Form->SavedWidth, std::min(1280, screenWidth));
-    EXPECT_EQ(Form->RememberedWindow().Width, std::min(1280, screenWidth));
-    EXPECT_EQ(Form->RememberedWindow().Display, 2);
+    EXPECT_EQ(Form->Displays->SavedWidth, std::min(1280, screenWidth));
+    EXPECT_EQ(Form->Displays->Remembered().Width, std::min(1280, screenWidth));
+    EXPECT_EQ(Form->Displays->Remembered().Display, 2);
 }
