@@ -53,7 +53,9 @@ void CopySaveFiles(const std::string& from, const std::string& to) {
     ::closedir(d);
     for (const std::string& name : names) {
         std::vector<std::uint8_t> bytes;
-        if (ReadWholeFile((from + name).c_str(), bytes, kSlotFileLimit))
+        // The record of the lines read holds up to 2^24 positions.
+        const std::size_t limit = strcasecmp(name.c_str(), "read.dat") == 0 ? (64u << 20) + 64 : kSlotFileLimit;
+        if (ReadWholeFile((from + name).c_str(), bytes, limit))
             WriteFileAtomic((to + name).c_str(), bytes.data(), bytes.size());
     }
 }
@@ -101,7 +103,8 @@ std::vector<std::string> InstallPrefixes(const std::string& programFolder) {
 }
 
 bool IsSaveFileName(const char* name) {
-    if (strcasecmp(name, "usr0.dat") == 0 || strcasecmp(name, "prof.dat") == 0) return true;
+    for (const char* fixed : {"usr0.dat", "prof.dat", "read.dat", "KADORQ.usr"})
+        if (strcasecmp(name, fixed) == 0) return true;
     if (strncasecmp(name, "kador", 5) != 0) return false;
     const char* p = name + 5;
     if (*p < '1' || *p > '9') return false;

@@ -4,8 +4,8 @@
 // They live in the game folder. A game folder that is not the player's own
 // has them in $XDG_DATA_HOME/kador/<game>/ instead (~/.local/share when
 // unset or relative), where <game> is the folder's name and a digest of its
-// full path; the first time, the game folder's own slots and flag files are
-// copied there. Not the player's own are a folder the program cannot write
+// full path; the first time, the game folder's own slots, flag files and
+// record of the lines read are copied there. Not the player's own are a folder the program cannot write
 // (a read-only copy of the game), one that belongs to another user, and one
 // inside the program's installation (the installed demo), which stays as
 // installed even when root plays it. --save-dir names the folder outright.
@@ -37,7 +37,8 @@ std::vector<std::string> InstallPrefixes(const std::string& programFolder);
 std::string FallbackFolderName(const std::string& gameFolder);
 
 // True for the names of the files the program writes (any letter case):
-// "KADOR1.usr" .. "KADOR20.usr", "usr0.dat", "prof.dat".
+// "KADOR1.usr" .. "KADOR20.usr", the quick slot "KADORQ.usr", "usr0.dat",
+// "prof.dat" and the lines read, "read.dat".
 bool IsSaveFileName(const char* name);
 
 // Removes from folder the temporary files a write of one of those files left

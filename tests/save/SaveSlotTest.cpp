@@ -276,10 +276,11 @@ TEST(SaveSlots, AFailedWriteKeepsTheEarlierSlot) {
 }
 
 // A game folder the program cannot write: the saves go to the data home,
-// with the game's own slots copied there the first time.
+// with the game's own slots (the quick slot too) copied there the first time.
 TEST(SaveSlots, AReadOnlyGameFolderSavesInTheDataHome) {
     Game g;
     WriteFile(g.Folder + "/KADOR1.usr", SlotBytes{}.Bytes());
+    WriteFile(g.Folder + "/KADORQ.usr", SlotBytes{}.Bytes());
     std::vector<std::string> wrapper;
     if (::geteuid() == 0)
         wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -299,6 +300,7 @@ TEST(SaveSlots, AReadOnlyGameFolderSavesInTheDataHome) {
     EXPECT_EQ(std::filesystem::path(saves).filename().string().rfind("game-", 0), 0u) << saves;
     EXPECT_NE(p.Result.Err.find(saves), std::string::npos) << p.Result.Err;
     EXPECT_EQ(ReadFile(saves + "/KADOR1.usr"), SlotBytes{}.Bytes());
+    EXPECT_EQ(ReadFile(saves + "/KADORQ.usr"), SlotBytes{}.Bytes());
     EXPECT_TRUE(Exists(saves + "/KADOR2.usr"));
     struct stat st {};
     ASSERT_EQ(::stat(saves.c_str(), &st), 0);

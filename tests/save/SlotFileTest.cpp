@@ -115,9 +115,9 @@ TEST(SlotFile, TheTimeStampIsReadInAnyLetterCase) {
 }
 
 TEST(SaveFolder, TheProgramsOwnFilesAreKnownByName) {
-    for (const char* yes : {"KADOR1.usr", "kador20.USR", "Kador7.Usr", "usr0.dat", "PROF.DAT"})
+    for (const char* yes : {"KADOR1.usr", "kador20.USR", "Kador7.Usr", "usr0.dat", "PROF.DAT", "KADORQ.usr", "read.dat"})
         EXPECT_TRUE(IsSaveFileName(yes)) << yes;
-    for (const char* no : {"KADOR0.usr", "KADOR21.usr", "KADOR01.usr", "KADOR1.usr.tmp", "KADOR.usr", "maincon.scs",
+    for (const char* no : {"KADOR0.usr", "KADOR21.usr", "KADOR01.usr", "KADOR1.usr.tmp", "KADOR.usr", "KADORQQ.usr", "maincon.scs",
                            "KADOR1000000000000000001.usr"})
         EXPECT_FALSE(IsSaveFileName(no)) << no;
 }
@@ -191,7 +191,8 @@ TEST(SaveFolder, AnInstalledOrForeignGameFolderSavesInTheDataHome) {
 
 TEST(SaveFolder, StaleTemporaryFilesOfTheSaveFilesAloneAreRemoved) {
     testsupport::TempDir d;
-    const char* stale[] = {"KADOR1.usr.Ab3xYz", "kador20.USR.000000", "usr0.dat.q1W2e3", "prof.dat.zzzzzz"};
+    const char* stale[] = {"KADOR1.usr.Ab3xYz", "kador20.USR.000000", "usr0.dat.q1W2e3", "prof.dat.zzzzzz",
+                           "KADORQ.usr.a1B2c3", "read.dat.Q9w8E7"};
     const char* kept[] = {"KADOR1.usr", "KADOR21.usr.Ab3xYz", "notes.txt.Ab3xYz", "usr0.dat.Ab3x", "usr0.dat.Ab-xYz",
                           "prof.dat.Ab3xYzz"};
     for (const char* name : stale) testsupport::WriteFile(d / name, "x");
@@ -200,7 +201,7 @@ TEST(SaveFolder, StaleTemporaryFilesOfTheSaveFilesAloneAreRemoved) {
     testsupport::WriteFile(d / "elsewhere", "x");
     ASSERT_EQ(::symlink((d / "elsewhere").c_str(), (d / "KADOR2.usr.linked").c_str()), 0);
     ASSERT_EQ(::mkdir((d / "KADOR3.usr.folder").c_str(), 0700), 0);
-    EXPECT_EQ(RemoveStaleTemporaryFiles(d.Path()), 4);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(d.Path()), static_cast<int>(std::size(stale)));
     for (const char* name : stale) EXPECT_FALSE(testsupport::Exists(d / name)) << name;
     for (const char* name : kept) EXPECT_TRUE(testsupport::Exists(d / name)) << name;
     EXPECT_TRUE(std::filesystem::is_symlink(d / "KADOR2.usr.linked"));
