@@ -86,8 +86,8 @@ struct BitStream {
     std::uint64_t BitPosition() const { return std::uint64_t{Pos} * 8 - static_cast<std::uint64_t>(Count); }
 };
 
-// 64 bits of the stream from bit position bit on (at least 57 of them from
-// the stream); past the end only zero bits.
+// 64 bits of the stream from bit position bit on, the top (bit & 7) of them
+// zero; past the end of the data only zero bits.
 inline std::uint64_t WindowAt(const std::uint8_t* data, std::size_t size, std::uint64_t bit) {
     const auto at = static_cast<std::size_t>(bit >> 3);
     std::uint64_t v = 0;
@@ -161,9 +161,10 @@ alignas(64) constexpr ModeInfo kModeInfo[8] = {MakeModeInfo(0), MakeModeInfo(1),
 // apart, so no reference falls on a sample of its own block. Unchecked: the
 // stream holds 8 bytes beyond the farthest the blocks can reach.
 //
-// The mode of the next block is taken from the current block's window, so
-// the serial chain from block to block is one table load and two shifts; the
-// load of the next window runs beside it. References are read back from the
+// The mode of the next block is taken from the current block's window (a
+// block takes at most 35 of its 57 or more bits), so the serial chain from
+// block to block is a table load, a shift and a mask; the load of the next
+// window runs beside it. References are read back from the
 // buffer (the left ones were stored by the block before).
 template <int Step, bool Checked>
 [[gnu::always_inline]] inline std::uint64_t DecodeBlocks(std::uint8_t* p, int count, std::ptrdiff_t rs,
@@ -185,7 +186,8 @@ template <int Step, bool Checked>
     while (p != end) {
         if (mode == 0) {
             // Blocks of mode 0 (three zero bits each) repeat their left
-            // samples: a run of them is plain stores.
+            // samples: a run of them, as far as the window's 57 or more
+            // bits tell, is plain stores.
             const int zeros = std::countr_zero(w | (std::uint64_t{1} << 56));
             const auto run = static_cast<int>(std::min<std::ptrdiff_t>(zeros / 3, (end - p) / (2 * Step)));
             const std::uint8_t l0 = p[-2 * Step], l1 = p[-Step], l2 = p[rs - 2 * Step], l3 = p[rs - Step];
