@@ -49,6 +49,8 @@ constexpr int kMaxBlockBytes = 5;  // 35 bits
 // The bit reader's hot state, kept in registers while a plane is decoded.
 // Count stays at most 63; bits of Buffer above Count are either zero or the
 // true bits of the byte at Pos, so OR-ing a reload over them is harmless.
+// Pos counts the zero bytes read past the end too, so that Pos * 8 - Count
+// is always the stream position of the next bit.
 struct BitStream {
     const std::uint8_t* Data;
     std::size_t Size;
@@ -69,7 +71,8 @@ struct BitStream {
             return;
         }
         while (Count <= 55) {
-            const std::uint64_t b = Pos < Size ? Data[Pos++] : 0;
+            const std::uint64_t b = Pos < Size ? Data[Pos] : 0;
+            ++Pos;
             Buffer |= b << Count;
             Count += 8;
         }
@@ -80,7 +83,148 @@ struct BitStream {
         Count -= n;
         return v;
     }
+    std::uint64_t BitPosition() const { return std::uint64_t{Pos} * 8 - static_cast<std::uint64_t>(Count); }
 };
+
+// 64 bits of the stream from bit position bit on, the top (bit & 7) of them
+// zero; past the end of the data only zero bits.
+inline std::uint64_t WindowAt(const std::uint8_t* data, std::size_t size, std::uint64_t bit) {
+    const auto at = static_cast<std::size_t>(bit >> 3);
+    std::uint64_t v = 0;
+    if (at + 8 <= size) {
+        v = Load64(data + at);
+    } else {
+        for (std::size_t i = 0; i < 8 && at + i < size; ++i) v |= std::uint64_t{data[at + i]} << (8 * i);
+    }
+    return v >> (bit & 7);
+}
+
+// The reader's state that continues at bit position bit.
+inline BitStream StreamAt(const std::uint8_t* data, std::size_t size, std::uint64_t bit) {
+    // 56 - (bit & 7) bits taken; the byte above them is the one at Pos.
+    return BitStream{data, size, static_cast<std::size_t>(bit >> 3) + 7, WindowAt(data, size, bit),
+                     56 - static_cast<int>(bit & 7)};
+}
+
+// Where the fast block loop reads the stream. Unchecked (8 bytes are left
+// wherever it reads): a byte pointer and a shift of 0..7, the fewest
+// registers. Checked: the bit position, read through WindowAt.
+template <bool Checked>
+struct StreamCursor {
+    const std::uint8_t* Data;
+    std::size_t Size;
+    std::uint64_t At;
+    StreamCursor(const std::uint8_t* data, std::size_t size, std::uint64_t bit) : Data(data), Size(size), At(bit) {}
+    std::uint64_t Window() const { return WindowAt(Data, Size, At); }
+    void Advance(unsigned bits) { At += bits; }
+    std::uint64_t Bit() const { return At; }
+};
+
+template <>
+struct StreamCursor<false> {
+    const std::uint8_t* Data;
+    const std::uint8_t* Src;
+    unsigned Shift;
+    StreamCursor(const std::uint8_t* data, std::size_t, std::uint64_t bit)
+        : Data(data), Src(data + (bit >> 3)), Shift(bit & 7) {}
+    std::uint64_t Window() const { return Load64(Src) >> Shift; }
+    void Advance(unsigned bits) {
+        Shift += bits;
+        Src += Shift >> 3;
+        Shift &= 7;
+    }
+    std::uint64_t Bit() const { return static_cast<std::uint64_t>(Src - Data) * 8 + Shift; }
+};
+
+// What the fast block loop needs of a mode, one load each: bits taken by the
+// block, the value width and its multiples, the mask of a value, the mask on
+// the reference sample (zero for the raw modes) and the bias modulo 256.
+struct ModeInfo {
+    std::uint8_t Total, Bits, TwoBits, ThreeBits, ValueMask, RefMask, Bias, Unused;
+};
+
+constexpr ModeInfo MakeModeInfo(int mode) {
+    const int n = ModeBits[mode];
+    return ModeInfo{static_cast<std::uint8_t>(3 + 4 * n), static_cast<std::uint8_t>(n),
+                    static_cast<std::uint8_t>(2 * n), static_cast<std::uint8_t>(3 * n),
+                    static_cast<std::uint8_t>((1u << n) - 1), static_cast<std::uint8_t>(mode <= 4 ? 0xFF : 0),
+                    static_cast<std::uint8_t>(ModeBias[mode] & 0xFF), 0};
+}
+
+alignas(64) constexpr ModeInfo kModeInfo[8] = {MakeModeInfo(0), MakeModeInfo(1), MakeModeInfo(2), MakeModeInfo(3),
+                                               MakeModeInfo(4), MakeModeInfo(5), MakeModeInfo(6), MakeModeInfo(7)};
+
+// Decodes count blocks of a row from bit position bit on, the first block's
+// first sample at p, and returns the bit position after them. Every sample
+// of these blocks and every sample they refer to (two samples left, two
+// lines below) lies in the buffer, and lines are at least four samples
+// apart, so no reference falls on a sample of its own block. Unchecked: the
+// stream holds 8 bytes beyond the farthest the blocks can reach.
+//
+// The mode of the next block is taken from the current block's window (a
+// block takes at most 35 of its 57 or more bits), so the serial chain from
+// block to block is a table load, a shift and a mask; the load of the next
+// window runs beside it. References are read back from the
+// buffer (the left ones were stored by the block before).
+template <int Step, bool Checked>
+[[gnu::always_inline]] inline std::uint64_t DecodeBlocks(std::uint8_t* p, int count, std::ptrdiff_t rs,
+                                                         const std::uint8_t* data, std::size_t size,
+                                                         std::uint64_t bit) {
+    // The mode table and where each mode's references lie (two lines below
+    // for mode 4, two samples left for the others; the raw modes mask them
+    // to zero), both on the stack: no register holds a table's address.
+    ModeInfo info[8];
+    std::ptrdiff_t refOffset[8];
+    for (int i = 0; i < 8; ++i) {
+        info[i] = kModeInfo[i];
+        refOffset[i] = i == 4 ? -2 * rs : -2 * Step;
+    }
+    std::uint8_t* const end = p + static_cast<std::ptrdiff_t>(count) * 2 * Step;
+    StreamCursor<Checked> at(data, size, bit);
+    std::uint64_t w = at.Window();
+    unsigned mode = w & 7;
+    while (p != end) {
+        if (mode == 0) {
+            // Blocks of mode 0 (three zero bits each) repeat their left
+            // samples: a run of them, as far as the window's 57 or more
+            // bits tell, is plain stores.
+            const int zeros = std::countr_zero(w | (std::uint64_t{1} << 56));
+            const auto run = static_cast<int>(std::min<std::ptrdiff_t>(zeros / 3, (end - p) / (2 * Step)));
+            const std::uint8_t l0 = p[-2 * Step], l1 = p[-Step], l2 = p[rs - 2 * Step], l3 = p[rs - Step];
+            for (int r = 0; r < run; ++r, p += 2 * Step) {
+                p[0] = l0;
+                p[Step] = l1;
+                p[rs] = l2;
+                p[rs + Step] = l3;
+            }
+            at.Advance(static_cast<unsigned>(3 * run));
+            w = at.Window();
+            mode = w & 7;
+            continue;
+        }
+        const ModeInfo& m = info[mode];
+        const unsigned total = m.Total;
+        const unsigned next = static_cast<unsigned>(w >> total) & 7;
+        const auto values = static_cast<std::uint32_t>(w >> 3);
+        at.Advance(total);
+        const std::uint8_t* ref = p + refOffset[mode];
+        const std::uint8_t* refUp = ref + rs;
+        const unsigned refMask = m.RefMask, bias = m.Bias, mask = m.ValueMask;
+        const unsigned r0 = ref[0] & refMask, r1 = ref[Step] & refMask;
+        const unsigned r2 = refUp[0] & refMask, r3 = refUp[Step] & refMask;
+        std::uint8_t* up = p + rs;
+        p[0] = static_cast<std::uint8_t>(r0 + bias + (values & mask));
+        p[Step] = static_cast<std::uint8_t>(r1 + bias + ((values >> m.Bits) & mask));
+        up[0] = static_cast<std::uint8_t>(r2 + bias + ((values >> m.TwoBits) & mask));
+        up[Step] = static_cast<std::uint8_t>(r3 + bias + ((values >> m.ThreeBits) & mask));
+        p += 2 * Step;
+        // Loaded last, so that the old and the new window are never both
+        // held; the processor starts the load as soon as its address is known.
+        w = at.Window();
+        mode = next;
+    }
+    return at.Bit();
+}
 
 // A little-endian field as the signed number it holds.
 inline std::int32_t AsInt(std::uint32_t v) { return static_cast<std::int32_t>(v); }
@@ -207,52 +351,14 @@ void TMyGraphic::DecodePlane(std::uint8_t* buffer, std::size_t size, std::size_t
         int j = 0;
         if (k > 0 && row + 1 < storedHeight && fastCols > 0) {
             // Above the first block row every reference lies in the buffer.
-            // The left samples are the previous block's, kept in registers;
-            // a row's first block starts from what precedes the row.
-            std::uint8_t* p = buffer + base;
-            // Sums are kept in full-width registers; only their low byte counts.
-            unsigned l0 = p[-2 * Step], l1 = p[-Step], l2 = p[rs - 2 * Step], l3 = p[rs - Step];
-            const bool unchecked = b.Pos + static_cast<std::size_t>(fastCols) * kMaxBlockBytes + 16 <= b.Size;
-            while (j < fastCols) {
-                if (unchecked) b.RefillUnchecked();
-                else if (b.Count < kMaxBlockBits) b.Refill();
-                const std::uint64_t bits = b.Buffer;
-                const unsigned mode = bits & 7;
-                if (mode == 0) {
-                    // Blocks of mode 0 (three zero bits each) repeat their
-                    // left samples: a run of them is plain stores.
-                    const int zeros = std::countr_zero(bits | (std::uint64_t{1} << b.Count));
-                    const int run = std::min(zeros / 3, fastCols - j);
-                    for (int r = 0; r < run; ++r, p += 2 * Step) {
-                        p[0] = static_cast<std::uint8_t>(l0);
-                        p[Step] = static_cast<std::uint8_t>(l1);
-                        p[rs] = static_cast<std::uint8_t>(l2);
-                        p[rs + Step] = static_cast<std::uint8_t>(l3);
-                    }
-                    j += run;
-                    b.Buffer = bits >> (3 * run);
-                    b.Count -= 3 * run;
-                    continue;
-                }
-                const unsigned n = mode + (mode > 4);  // ModeBits
-                const unsigned total = 3 + 4 * n;
-                b.Buffer = bits >> total;
-                b.Count -= static_cast<int>(total);
-                const auto values = static_cast<std::uint32_t>(bits >> 3);
-                const unsigned mask = (1u << n) - 1;
-                const unsigned leftMask = mode <= 3 ? 0xFF : 0, belowMask = mode == 4 ? 0xFF : 0;
-                const auto bias = static_cast<unsigned>(ModeBias[mode]);
-                l0 = ((l0 & leftMask) | (p[-2 * rs] & belowMask)) + (values & mask) + bias;
-                l1 = ((l1 & leftMask) | (p[Step - 2 * rs] & belowMask)) + ((values >> n) & mask) + bias;
-                l2 = ((l2 & leftMask) | (p[-rs] & belowMask)) + ((values >> (2 * n)) & mask) + bias;
-                l3 = ((l3 & leftMask) | (p[Step - rs] & belowMask)) + ((values >> (3 * n)) & mask) + bias;
-                p[0] = static_cast<std::uint8_t>(l0);
-                p[Step] = static_cast<std::uint8_t>(l1);
-                p[rs] = static_cast<std::uint8_t>(l2);
-                p[rs + Step] = static_cast<std::uint8_t>(l3);
-                ++j;
-                p += 2 * Step;
-            }
+            const std::uint64_t at = b.BitPosition();
+            const bool unchecked =
+                (at >> 3) + static_cast<std::uint64_t>(fastCols) * kMaxBlockBytes + 16 <= b.Size;
+            const std::uint64_t after =
+                unchecked ? DecodeBlocks<Step, false>(buffer + base, fastCols, rs, b.Data, b.Size, at)
+                          : DecodeBlocks<Step, true>(buffer + base, fastCols, rs, b.Data, b.Size, at);
+            b = StreamAt(b.Data, b.Size, after);
+            j = fastCols;
         }
         for (; j < blockCols; ++j) {
             const int col = 2 * j;

@@ -266,7 +266,8 @@ TEST(DecoderPaths, OpaquePicturesMatchTheLinearModel) {
 TEST(DecoderPaths, AlphaPlanesMatchTheLinearModel) {
     std::mt19937 rng(777);
     for (int round = 0; round < 300; ++round) {
-        const int w = 1 + Below(rng, 11), h = 1 + Below(rng, 11);
+        // The last rounds have wide rows, as the opaque test's do.
+        const int w = 1 + Below(rng, round < 240 ? 11 : 90), h = 1 + Below(rng, 11);
         const auto area = static_cast<std::size_t>(w * h);
         const Bytes file = OwnPicture(4, w, h, RandomStream(rng, 4 * area));
         Bytes colour(3 * area), alpha(area);
