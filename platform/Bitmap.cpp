@@ -21,6 +21,8 @@ bool TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w > MaxDimension || h > MaxDimension) return false;
+    // The same size kept: nothing to move (a picture loaded over one of its size).
+    if (keep && w == W && h == H && f == Format) return true;
     int stride = BitmapStride(w, f);
     // w and h are clamped to 0..MaxDimension, so every size here is non-negative.
     const auto newStride = static_cast<std::size_t>(stride), newRows = static_cast<std::size_t>(h);

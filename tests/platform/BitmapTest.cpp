@@ -66,6 +66,11 @@ TEST(Bitmap, ResizeKeepsTopLeftAndRefusesHugeSizes) {
     ASSERT_TRUE(b.SetHeight(6));
     ASSERT_TRUE(b.SetWidth(2));
     EXPECT_EQ(Pixel(b, 1, 1), 0x030201u);
+    // Its own size again: the pixels stay where they are.
+    const std::uint8_t* bits = b.Bits();
+    ASSERT_TRUE(b.SetSize(2, 6));
+    EXPECT_EQ(b.Bits(), bits);
+    EXPECT_EQ(Pixel(b, 1, 1), 0x030201u);
     EXPECT_FALSE(b.SetSize(TBitmap::MaxDimension + 1, 10));
     EXPECT_EQ(b.Width(), 2);
     EXPECT_EQ(b.Height(), 6);
