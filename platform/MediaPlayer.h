@@ -108,6 +108,11 @@ void ShutdownAudio();
 using OutputTap = void (*)(const std::int16_t* samples, int frames);
 void SetOutputTap(OutputTap tap);
 
+// How often the render thread has opened the soundfont, each time to load a
+// preset's samples while music plays: the loader thread loads them before
+// (tests, benchmarks).
+int SoundfontOpensOnRenderThread();
+
 // Silences the whole output (everything keeps playing, unheard) or lets it
 // be heard again; levels and positions are untouched.
 void SetOutputMuted(bool muted);
