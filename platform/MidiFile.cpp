@@ -222,11 +222,12 @@ MidiPresets PresetsOf(const MidiPiece& piece) {
             if (e.Data2 != 0 && !(changed & bit)) out.ResetChannels |= bit;
             break;
         case 0xB0:
-            if (e.Data1 == 0 && channel != kDrumChannel) bank[channel] = e.Data2;
+            if (e.Data1 == 0 && channel != kDrumChannel) bank[channel] = e.Data2 & 0x7F;
             break;
         case 0xC0: {
             changed |= bit;
-            const MidiPreset p{channel == kDrumChannel ? kDrumBank : bank[channel], e.Data1};
+            const MidiPreset p{channel == kDrumChannel ? kDrumBank : bank[channel],
+                               static_cast<std::uint8_t>(e.Data1 & 0x7F)};
             if (!seen[p.Bank * 128u + p.Program]) {
                 seen[p.Bank * 128u + p.Program] = true;
                 out.Selected.push_back(p);
