@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -188,28 +189,8 @@ bool loaderQuit = false;
 std::thread loaderThread;
 std::atomic<bool> defaultsPinned{false};
 
-// The soundfont's file as FluidSynth's own loader reads it, through stdio;
-// an open on the render thread (a preset's samples loaded there) is counted.
-thread_local bool onRenderThread = false;
-std::atomic<int> renderThreadOpens{0};
-
-bool IsRegularFile(const std::string& path);
-
-void* OpenSoundfont(const char* file) {
-    if (onRenderThread) ++renderThreadOpens;
-    if (!IsRegularFile(file)) return nullptr;
-    return std::fopen(file, "rb");
-}
-int ReadSoundfont(void* buffer, fluid_long_long_t count, void* file) {
-    if (count <= 0) return count == 0 ? FLUID_OK : FLUID_FAILED;
-    return std::fread(buffer, static_cast<std::size_t>(count), 1, static_cast<FILE*>(file)) == 1 ? FLUID_OK
-                                                                                                : FLUID_FAILED;
-}
-int SeekSoundfont(void* file, fluid_long_long_t offset, int origin) {
-    return ::fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
-}
-fluid_long_long_t TellSoundfont(void* file) { return ::ftello(static_cast<FILE*>(file)); }
-int CloseSoundfont(void* file) { return std::fclose(static_cast<FILE*>(file)) == 0 ? FLUID_OK : FLUID_FAILED; }
+// The render thread's id, to read what it has read (tests, benchmarks).
+std::atomic<pid_t> renderThreadId{0};
 
 bool HasPreset(MidiPreset p) { return sound.fluid_sfont_get_preset(soundfont, p.Bank, p.Program) != nullptr; }
 
@@ -294,13 +275,6 @@ bool MakeSynth(int rate, const std::string& path) {
     // The player advances with the samples rendered, not with the wall clock.
     sound.fluid_settings_setstr(s, "player.timing-source", "sample");
     fluid_synth_t* made = sound.new_fluid_synth(s);
-    if (made) {
-        if (fluid_sfloader_t* loader = sound.new_fluid_defsfloader(s)) {
-            sound.fluid_sfloader_set_callbacks(loader, OpenSoundfont, ReadSoundfont, SeekSoundfont, TellSoundfont,
-                                               CloseSoundfont);
-            sound.fluid_synth_add_sfloader(made, loader);
-        }
-    }
     const int id = made ? sound.fluid_synth_sfload(made, path.c_str(), 0) : FLUID_FAILED;
     fluid_sfont_t* font = id != FLUID_FAILED ? sound.fluid_synth_get_sfont_by_id(made, id) : nullptr;
     if (!font) {
@@ -382,7 +356,7 @@ bool PieceWaits(const Sequence& q, bool fresh) {
 }
 
 void RenderLoop(int rate) {
-    onRenderThread = true;
+    renderThreadId = ::gettid();
     {
         std::unique_lock lock(ringMutex);
         ringSpace.wait(lock, [] { return renderQuit || synthState != SynthState::Making; });
@@ -996,7 +970,18 @@ void ShutdownAudio() {
 
 void SetOutputTap(OutputTap tap) { outputTap = tap; }
 
-int SoundfontOpensOnRenderThread() { return renderThreadOpens; }
+std::int64_t RenderThreadBytesRead() {
+    const pid_t id = renderThreadId;
+    if (id == 0) return 0;
+    std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(id) + "/io").c_str(), "r");
+    if (!f) return -1;
+    long long bytes = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "rchar: %lld", &bytes) == 1) break;
+    std::fclose(f);
+    return bytes;
+}
 
 void SetOutputMuted(bool muted) { outputMuted = muted; }
 bool OutputMuted() { return outputMuted; }

@@ -45,12 +45,10 @@
     X(Fluid, delete_fluid_settings)                                                                                 \
     X(Fluid, delete_fluid_synth)                                                                                    \
     X(Fluid, fluid_set_log_function)                                                                                \
-    X(Fluid, fluid_sfloader_set_callbacks)                                                                          \
     X(Fluid, fluid_sfont_get_preset)                                                                                \
     X(Fluid, fluid_settings_setint)                                                                                 \
     X(Fluid, fluid_settings_setnum)                                                                                 \
     X(Fluid, fluid_settings_setstr)                                                                                 \
-    X(Fluid, fluid_synth_add_sfloader)                                                                              \
     X(Fluid, fluid_synth_all_notes_off)                                                                             \
     X(Fluid, fluid_synth_all_sounds_off)                                                                            \
     X(Fluid, fluid_synth_cc)                                                                                        \
@@ -66,7 +64,6 @@
     X(Fluid, fluid_synth_system_reset)                                                                              \
     X(Fluid, fluid_synth_unpin_preset)                                                                              \
     X(Fluid, fluid_synth_write_s16)                                                                                 \
-    X(Fluid, new_fluid_defsfloader)                                                                                 \
     X(Fluid, new_fluid_settings)                                                                                    \
     X(Fluid, new_fluid_synth)
 

@@ -309,7 +309,7 @@ TEST_F(MusicPlayback, NoPresetLoadsWhileAPieceRenders) {
         const soundbytes::Bytes file = soundbytes::MakeMidi({track});
         testsupport::WriteFile(Dir / ("music/" + std::string(name)), std::string(file.begin(), file.end()));
     }
-    const int before = SoundfontOpensOnRenderThread();
+    const std::int64_t before = RenderThreadBytesRead();
     SetOutputTap(WatchOutput);
     for (const char* name : {"changes.mid", "plain.mid"}) {
         loudest = 0;
@@ -320,7 +320,9 @@ TEST_F(MusicPlayback, NoPresetLoadsWhileAPieceRenders) {
         EXPECT_GT(loudest.load(), 1000) << name;
         Audio->StopMusic(0);
     }
-    EXPECT_EQ(SoundfontOpensOnRenderThread(), before);
+    const std::int64_t after = RenderThreadBytesRead();
+    ASSERT_GE(after, 0) << "the system does not count what a thread reads";
+    EXPECT_EQ(after, before) << "bytes the render thread read";
 }
 
 TEST_F(MusicPlayback, NoTrackFilesIsADriveWithoutADisc) {
