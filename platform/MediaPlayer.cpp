@@ -157,20 +157,24 @@ void ChannelFinished(int channel) {
 void CdFinished() { PostEnd(cdOwner.load(), cdGeneration.load()); }
 
 // SDL_mixer's music hook while a sequencer is open: what the render thread
-// has ready, silence for what it has not (the output never waits for it).
+// has ready, silence while it has not (the output never waits for it). A
+// buffer is taken whole or not at all: a piece whose start the output asks
+// for while the render thread is still at it starts a buffer later rather
+// than with a gap.
 void RenderSynth(void*, Uint8* stream, int len) {
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     std::size_t frames = static_cast<std::size_t>(len) / 4;
     {
         std::lock_guard lock(ringMutex);
-        while (frames > 0 && ringFill > 0) {
-            const std::size_t n = std::min({frames, ringFill, kRingFrames - ringRead});
-            std::memcpy(out, ring + ringRead * 2, n * 4);
-            out += n * 2;
-            frames -= n;
-            ringRead = (ringRead + n) % kRingFrames;
-            ringFill -= n;
-        }
+        if (ringFill >= std::min<std::size_t>(frames, kRingFrames))
+            while (frames > 0 && ringFill > 0) {
+                const std::size_t n = std::min({frames, ringFill, kRingFrames - ringRead});
+                std::memcpy(out, ring + ringRead * 2, n * 4);
+                out += n * 2;
+                frames -= n;
+                ringRead = (ringRead + n) % kRingFrames;
+                ringFill -= n;
+            }
         ringSpace.notify_one();
     }
     std::memset(out, 0, frames * 4);
