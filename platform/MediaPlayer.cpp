@@ -364,7 +364,10 @@ void RenderLoop(int rate) {
     {
         std::unique_lock lock(ringMutex);
         ringSpace.wait(lock, [] { return renderQuit || synthState != SynthState::Making; });
-        if (renderQuit || synthState == SynthState::Failed) return;
+        if (renderQuit || synthState == SynthState::Failed) {
+            renderThreadId = 0;
+            return;
+        }
     }
     std::int16_t step[kStepFrames * 2];
     MidiEvent events[kEventsPerStep];
@@ -950,6 +953,7 @@ void ShutdownAudio() {
     }
     if (loaderThread.joinable()) loaderThread.join();
     if (renderThread.joinable()) renderThread.join();
+    renderThreadId = 0;
     {
         std::lock_guard lock(sequenceMutex);
         sequence = {};
