@@ -331,9 +331,10 @@ void LoaderLoop(int rate, std::string path) {
 
 // ---- The render thread: one step at a time while the ring has room ----------------------
 // The piece advances with the frames rendered; it ends at its last track's
-// end, which is reported to its player on the GUI thread. A piece waits,
-// nothing rendered, until its samples are loaded, and a reset until the
-// reset's presets are; it starts from its start when they are.
+// end, which is reported to its player on the GUI thread. A piece waits
+// until its samples are loaded, and a reset until the reset's presets are;
+// it starts from its start when they are. Nothing is rendered meanwhile:
+// silence rendered on would move the synthesizer's dither against the piece.
 
 void SendEvent(const MidiEvent& e) {
     const int channel = e.Status & 0x0F;
