@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,19 +67,29 @@ int CdMixVolume() {
     return static_cast<int>(static_cast<std::int64_t>(cdLevel.load()) * musicPercent.load() / 100 * MIX_MAX_VOLUME / 65535);
 }
 
-// ---- The synthesizer: made once, rendered only by its own thread -------------------------
+// ---- The synthesizer: made once, fed by its loader thread, rendered by its own -----------
 std::mutex synthMutex;  // the synthesizer's creation and end against its path
 fluid_settings_t* synthSettings = nullptr;
 fluid_synth_t* synth = nullptr;
+fluid_sfont_t* soundfont = nullptr;  // the loader thread's
+int soundfontId = 0;
 bool synthTried = false;                // GUI thread only
-std::atomic<bool> synthFailed{false};  // the render thread could not make it
+std::atomic<bool> synthFailed{false};  // the loader thread could not make it
 std::string soundfontPath;
+
+// A piece as the sequencer plays it: parsed at Open, and ready once the
+// samples of the presets it selects are loaded.
+struct SynthPiece {
+    MidiPiece Midi;
+    MidiPresets Presets;
+    std::atomic<bool> Ready{false};
+};
 
 // The piece the sequencer plays, set by the GUI thread and advanced by the
 // render thread; the mutex is held only to copy these few members, never
 // while the synthesizer works.
 struct Sequence {
-    std::shared_ptr<const MidiPiece> Piece;  // null: none
+    std::shared_ptr<SynthPiece> Piece;  // null: none
     bool Playing = false;
     int Owner = 0;  // id of the player that plays it
     unsigned Generation = 0;
@@ -93,16 +104,23 @@ Sequence sequence;
 
 // Rendered samples on their way to the output (interleaved stereo).
 std::mutex ringMutex;
-std::condition_variable ringSpace;
+std::condition_variable ringSpace;  // room in the ring, a piece ready, the synthesizer made, the end
 std::int16_t ring[kRingFrames * 2];
 std::size_t ringRead = 0, ringFill = 0;  // in frames
 bool renderQuit = false;
+enum class SynthState { Making, Made, Failed } synthState = SynthState::Making;
 std::thread renderThread;
 
 void ClearRing() {
     std::lock_guard lock(ringMutex);
     ringRead = ringFill = 0;
     ringSpace.notify_one();
+}
+
+// Wakes the render thread for what it may wait for besides room in the ring.
+void WakeRenderer() {
+    { std::lock_guard lock(ringMutex); }
+    ringSpace.notify_all();
 }
 
 // ---- End-of-play reports: audio thread -> GUI queue ---------------------------------------
@@ -139,24 +157,184 @@ void ChannelFinished(int channel) {
 void CdFinished() { PostEnd(cdOwner.load(), cdGeneration.load()); }
 
 // SDL_mixer's music hook while a sequencer is open: what the render thread
-// has ready, silence for what it has not (the output never waits for it).
+// has ready, silence while it has not (the output never waits for it). A
+// buffer is taken whole or not at all: a piece whose start the output asks
+// for while the render thread is still at it starts a buffer later rather
+// than with a gap.
 void RenderSynth(void*, Uint8* stream, int len) {
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     std::size_t frames = static_cast<std::size_t>(len) / 4;
     {
         std::lock_guard lock(ringMutex);
-        while (frames > 0 && ringFill > 0) {
-            const std::size_t n = std::min({frames, ringFill, kRingFrames - ringRead});
-            std::memcpy(out, ring + ringRead * 2, n * 4);
-            out += n * 2;
-            frames -= n;
-            ringRead = (ringRead + n) % kRingFrames;
-            ringFill -= n;
-        }
+        if (ringFill >= std::min<std::size_t>(frames, kRingFrames))
+            while (frames > 0 && ringFill > 0) {
+                const std::size_t n = std::min({frames, ringFill, kRingFrames - ringRead});
+                std::memcpy(out, ring + ringRead * 2, n * 4);
+                out += n * 2;
+                frames -= n;
+                ringRead = (ringRead + n) % kRingFrames;
+                ringFill -= n;
+            }
         ringSpace.notify_one();
     }
     std::memset(out, 0, frames * 4);
 }
+
+// ---- The loader thread: the soundfont, then each piece's samples -------------------------
+// A preset's samples load when it is first chosen. The loader loads those
+// of a piece before it plays, and those of the reset's presets before the
+// second play, pinned so that no program change or reset unloads them: the
+// render thread then never waits for the disk.
+std::mutex loaderMutex;
+std::condition_variable loaderWake;
+std::shared_ptr<SynthPiece> loaderPiece;  // the piece to make ready next
+bool loaderDefaults = false;              // the reset's presets are wanted
+bool loaderQuit = false;
+std::thread loaderThread;
+std::atomic<bool> defaultsPinned{false};
+
+// The render thread's id, to read what it has read (tests, benchmarks).
+std::atomic<pid_t> renderThreadId{0};
+
+bool HasPreset(MidiPreset p) { return sound.fluid_sfont_get_preset(soundfont, p.Bank, p.Program) != nullptr; }
+
+// The preset a program change finds for p, with FluidSynth's stand-ins for
+// one the soundfont lacks: the drum bank's first kit, or the program in bank
+// 0, or bank 0's first program.
+MidiPreset Substitute(MidiPreset p) {
+    if (HasPreset(p)) return p;
+    if (p.Bank == kDrumBank) return {kDrumBank, 0};
+    if (HasPreset({0, p.Program})) return {0, p.Program};
+    return {0, 0};
+}
+
+// The preset a reset gives a channel.
+MidiPreset ResetPreset(int channel) { return {channel == kDrumChannel ? kDrumBank : std::uint16_t{0}, 0}; }
+
+void Pin(MidiPreset p) {
+    if (HasPreset(p)) sound.fluid_synth_pin_preset(synth, soundfontId, p.Bank, p.Program);
+}
+
+// The piece's presets pinned; those of the piece before that it does not
+// use unpinned (their samples go once no channel or voice uses them).
+void PinPiece(const SynthPiece& piece, std::set<MidiPreset>& pinned) {
+    std::set<MidiPreset> now;
+    for (MidiPreset p : piece.Presets.Selected) now.insert(Substitute(p));
+    for (int c = 0; c < 16; ++c)
+        if (piece.Presets.ResetChannels >> c & 1) now.insert(ResetPreset(c));
+    for (MidiPreset p : now)
+        if (!pinned.contains(p)) Pin(p);
+    for (MidiPreset p : pinned) {
+        const bool isDefault = p == ResetPreset(0) || p == ResetPreset(kDrumChannel);
+        if (!now.contains(p) && !(isDefault && defaultsPinned))
+            sound.fluid_synth_unpin_preset(synth, soundfontId, p.Bank, p.Program);
+    }
+    pinned = std::move(now);
+}
+
+// The render thread asks for the reset's presets before its first reset.
+void WantDefaults() {
+    if (defaultsPinned) return;
+    {
+        std::lock_guard lock(loaderMutex);
+        if (loaderDefaults) return;
+        loaderDefaults = true;
+    }
+    loaderWake.notify_one();
+}
+
+// GUI thread: the piece opened is made ready before it plays. A piece still
+// waiting when the next comes is let play as it is (its samples then load
+// as it chooses them).
+void PreparePiece(const std::shared_ptr<SynthPiece>& piece) {
+    std::shared_ptr<SynthPiece> passed;
+    {
+        std::lock_guard lock(loaderMutex);
+        passed = std::exchange(loaderPiece, piece);
+    }
+    loaderWake.notify_one();
+    if (passed) {
+        passed->Ready = true;
+        WakeRenderer();
+    }
+}
+
+void Quiet(int, const char*, void*) {}
+
+// The synthesizer with the soundfont at path, made off the GUI thread so
+// that it never waits for it. Its samples load as presets are chosen, not
+// all at once: a General MIDI soundfont is far larger than what a piece
+// uses. The soundfont's own presets are not chosen yet: a new synthesizer is
+// otherwise as a reset leaves it, and its first piece chooses only what it
+// plays.
+bool MakeSynth(int rate, const std::string& path) {
+    fluid_settings_t* s = sound.new_fluid_settings();
+    sound.fluid_settings_setnum(s, "synth.sample-rate", rate);
+    sound.fluid_settings_setint(s, "synth.reverb.active", 0);
+    sound.fluid_settings_setint(s, "synth.chorus.active", 0);
+    sound.fluid_settings_setint(s, "synth.cpu-cores", 1);
+    sound.fluid_settings_setnum(s, "synth.gain", 0.5);
+    const char* whole = std::getenv("KADOR_SOUNDFONT_WHOLE");
+    sound.fluid_settings_setint(s, "synth.dynamic-sample-loading", whole && *whole == '1' ? 0 : 1);
+    // The player advances with the samples rendered, not with the wall clock.
+    sound.fluid_settings_setstr(s, "player.timing-source", "sample");
+    fluid_synth_t* made = sound.new_fluid_synth(s);
+    const int id = made ? sound.fluid_synth_sfload(made, path.c_str(), 0) : FLUID_FAILED;
+    fluid_sfont_t* font = id != FLUID_FAILED ? sound.fluid_synth_get_sfont_by_id(made, id) : nullptr;
+    if (!font) {
+        std::fprintf(stderr,
+                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
+                     "or KADOR_SOUNDFONT=FILE\n",
+                     path.c_str());
+        if (made) sound.delete_fluid_synth(made);
+        sound.delete_fluid_settings(s);
+        synthFailed = true;
+        return false;
+    }
+    std::lock_guard lock(synthMutex);
+    synthSettings = s;
+    synth = made;
+    soundfont = font;
+    soundfontId = id;
+    soundfontPath = path;
+    return true;
+}
+
+void LoaderLoop(int rate, std::string path) {
+    const bool made = MakeSynth(rate, path);
+    {
+        std::lock_guard lock(ringMutex);
+        synthState = made ? SynthState::Made : SynthState::Failed;
+    }
+    ringSpace.notify_all();
+    std::set<MidiPreset> pinned;  // for the last piece made ready
+    for (;;) {
+        std::shared_ptr<SynthPiece> piece;
+        bool defaults = false;
+        {
+            std::unique_lock lock(loaderMutex);
+            loaderWake.wait(lock, [] { return loaderQuit || loaderPiece || loaderDefaults; });
+            if (loaderQuit) return;
+            piece = std::move(loaderPiece);
+            defaults = std::exchange(loaderDefaults, false);
+        }
+        if (made && defaults && !defaultsPinned) {
+            Pin(ResetPreset(0));
+            Pin(ResetPreset(kDrumChannel));
+            defaultsPinned = true;
+        }
+        if (made && piece) PinPiece(*piece, pinned);
+        if (piece) piece->Ready = true;
+        WakeRenderer();
+    }
+}
+
+// ---- The render thread: one step at a time while the ring has room ----------------------
+// The piece advances with the frames rendered; it ends at its last track's
+// end, which is reported to its player on the GUI thread. A piece waits
+// until its samples are loaded, and a reset until the reset's presets are;
+// it starts from its start when they are. Nothing is rendered meanwhile:
+// silence rendered on would move the synthesizer's dither against the piece.
 
 void SendEvent(const MidiEvent& e) {
     const int channel = e.Status & 0x0F;
@@ -172,72 +350,62 @@ void SendEvent(const MidiEvent& e) {
     }
 }
 
-// The render thread: one step at a time while the ring has room. The piece
-// advances with the frames rendered; it ends at its last track's end, which
-// is reported to its player on the GUI thread.
-void Quiet(int, const char*, void*) {}
-
-// The synthesizer with the soundfont at path, made on the render thread so
-// the GUI thread never waits for it. Its samples load as presets are chosen,
-// not all at once: a General MIDI soundfont is far larger than what a piece
-// uses. A piece played before it is ready starts when it is, from its start.
-bool MakeSynth(int rate, const std::string& path) {
-    fluid_settings_t* s = sound.new_fluid_settings();
-    sound.fluid_settings_setnum(s, "synth.sample-rate", rate);
-    sound.fluid_settings_setint(s, "synth.reverb.active", 0);
-    sound.fluid_settings_setint(s, "synth.chorus.active", 0);
-    sound.fluid_settings_setint(s, "synth.cpu-cores", 1);
-    sound.fluid_settings_setnum(s, "synth.gain", 0.5);
-    const char* whole = std::getenv("KADOR_SOUNDFONT_WHOLE");
-    sound.fluid_settings_setint(s, "synth.dynamic-sample-loading", whole && *whole == '1' ? 0 : 1);
-    // The player advances with the samples rendered, not with the wall clock.
-    sound.fluid_settings_setstr(s, "player.timing-source", "sample");
-    fluid_synth_t* made = sound.new_fluid_synth(s);
-    if (!made || sound.fluid_synth_sfload(made, path.c_str(), 1) == FLUID_FAILED) {
-        std::fprintf(stderr,
-                     "kador: the soundfont %s does not load: MIDI music is off; name another with --soundfont FILE "
-                     "or KADOR_SOUNDFONT=FILE\n",
-                     path.c_str());
-        if (made) sound.delete_fluid_synth(made);
-        sound.delete_fluid_settings(s);
-        synthFailed = true;
-        return false;
-    }
-    std::lock_guard lock(synthMutex);
-    synthSettings = s;
-    synth = made;
-    soundfontPath = path;
+// Render thread, sequenceMutex held: the piece set cannot start yet.
+// fresh: nothing has reached the synthesizer's channels since it was made.
+bool PieceWaits(const Sequence& q, bool fresh) {
+    if (!q.Piece || !(q.Playing || q.Reset)) return false;
+    if (!q.Piece->Ready) return true;
+    if (!q.Reset || fresh || defaultsPinned) return false;
+    WantDefaults();
     return true;
 }
 
-void RenderLoop(int rate, std::string path) {
-    if (!MakeSynth(rate, path)) return;
+void RenderLoop(int rate) {
+    renderThreadId = ::gettid();
+    {
+        std::unique_lock lock(ringMutex);
+        ringSpace.wait(lock, [] { return renderQuit || synthState != SynthState::Making; });
+        if (renderQuit || synthState == SynthState::Failed) {
+            renderThreadId = 0;
+            return;
+        }
+    }
     std::int16_t step[kStepFrames * 2];
     MidiEvent events[kEventsPerStep];
+    bool fresh = true;
     for (;;) {
         {
             std::unique_lock lock(ringMutex);
-            ringSpace.wait(lock, [] { return renderQuit || ringFill + kStepFrames <= kRingFrames; });
+            ringSpace.wait(lock, [fresh] {
+                if (renderQuit) return true;
+                if (ringFill + kStepFrames > kRingFrames) return false;
+                std::lock_guard sequenceLock(sequenceMutex);
+                return !PieceWaits(sequence, fresh);
+            });
             if (renderQuit) return;
         }
         std::size_t count = 0;
         bool reset = false, soundsOff = false, notesOff = false, ended = false;
+        std::uint16_t resetChannels = 0;
         int owner = 0;
         unsigned generation = 0;
         {
             std::lock_guard lock(sequenceMutex);
             Sequence& q = sequence;
-            reset = std::exchange(q.Reset, false);
+            // Set again since the wait: back to it.
+            if (PieceWaits(q, fresh)) continue;
+            reset = std::exchange(q.Reset, false) && q.Piece;
             soundsOff = std::exchange(q.SoundsOff, false);
             notesOff = std::exchange(q.NotesOff, false);
+            if (reset) resetChannels = q.Piece->Presets.ResetChannels;
             if (q.Piece && q.Playing) {
                 const std::uint64_t until = q.Frame + kStepFrames;
-                const std::vector<MidiEvent>& all = q.Piece->Events;
+                const std::vector<MidiEvent>& all = q.Piece->Midi.Events;
                 while (count < kEventsPerStep && q.Next < all.size() &&
                        all[q.Next].Microseconds * static_cast<std::uint64_t>(rate) / 1000000u < until)
                     events[count++] = all[q.Next++];
                 q.Frame = until;
-                const std::uint64_t length = std::max(q.Piece->LengthMicroseconds, kShortestPiece);
+                const std::uint64_t length = std::max(q.Piece->Midi.LengthMicroseconds, kShortestPiece);
                 if (q.Next >= all.size() && q.Frame >= length * static_cast<std::uint64_t>(rate) / 1000000u) {
                     q.Playing = false;
                     ended = true;
@@ -250,10 +418,19 @@ void RenderLoop(int rate, std::string path) {
             std::lock_guard lock(synthMutex);
             if (!synth) return;
             // Every play starts from the synthesizer's reset state (programs,
-            // controllers), as a new file does on a sequencer.
-            if (reset) sound.fluid_synth_system_reset(synth);
-            else if (soundsOff) sound.fluid_synth_all_sounds_off(synth, -1);
+            // controllers), as a new file does on a sequencer. A new
+            // synthesizer is in that state already, but for the presets: the
+            // channels that play before their first program change get theirs.
+            if (reset && fresh) {
+                for (int c = 0; c < 16; ++c)
+                    if (resetChannels >> c & 1) sound.fluid_synth_program_change(synth, c, 0);
+            } else if (reset) {
+                sound.fluid_synth_system_reset(synth);
+            } else if (soundsOff) {
+                sound.fluid_synth_all_sounds_off(synth, -1);
+            }
             if (notesOff) sound.fluid_synth_all_notes_off(synth, -1);
+            if (reset) fresh = false;
             for (std::size_t i = 0; i < count; ++i) SendEvent(events[i]);
             sound.fluid_synth_write_s16(synth, kStepFrames, step, 0, 2, step, 1, 2);
         }
@@ -270,6 +447,9 @@ void RenderLoop(int rate, std::string path) {
             std::memcpy(ring, step + first * 2, (kStepFrames - first) * 4);
             ringFill += kStepFrames;
         }
+        // The next play resets: the reset's presets load while this one's
+        // last notes fade, or after its stop.
+        if ((ended || soundsOff) && !fresh) WantDefaults();
         if (ended) PostEnd(owner, generation);
     }
 }
@@ -312,7 +492,7 @@ bool EnsureOutput() {
 }
 
 // The synthesizer at the first MIDI piece: its soundfont is found here and
-// loaded by the render thread. A soundfont that is missing or does not load
+// loaded by the loader thread. A soundfont that is missing or does not load
 // is said once.
 bool EnsureSynth() {
     if (synthTried) return !synthFailed.load();
@@ -341,8 +521,14 @@ bool EnsureSynth() {
     sound.fluid_set_log_function(FLUID_WARN, Quiet, nullptr);
     sound.fluid_set_log_function(FLUID_INFO, Quiet, nullptr);
     sound.fluid_set_log_function(FLUID_DBG, Quiet, nullptr);
-    renderQuit = false;
-    renderThread = std::thread(RenderLoop, outputRate, path);
+    {
+        std::lock_guard lock(ringMutex);
+        renderQuit = false;
+        synthState = SynthState::Making;
+    }
+    loaderQuit = false;
+    loaderThread = std::thread(LoaderLoop, outputRate, path);
+    renderThread = std::thread(RenderLoop, outputRate);
     return true;
 }
 
@@ -408,7 +594,7 @@ struct TMediaPlayer::Impl {
     TMPDeviceTypes OpenType = TMPDeviceTypes::dtAutoSelect;
     TMPModes State = TMPModes::mpNotReady;
     unsigned Generation = 0;
-    std::shared_ptr<const MidiPiece> Piece;  // sequencer: the piece, parsed once at Open
+    std::shared_ptr<SynthPiece> Piece;  // sequencer: the piece, parsed once at Open
     std::vector<std::uint8_t> Data;   // CD audio: the track being played
     std::string ProbedTrack;          // CD audio: the last track file found sound
     AudioFormat ProbedFormat = AudioFormat::Unknown;
@@ -547,13 +733,15 @@ void TMediaPlayer::Open() {
         std::vector<std::uint8_t> data;
         if (!ReadWholeFile(FileName.c_str(), data)) P->Fail("cannot open " + FileName);
         // Parsed once here: every play of the piece sends the same events.
-        auto piece = std::make_shared<MidiPiece>();
+        auto piece = std::make_shared<SynthPiece>();
         std::string problem;
-        if (!ParseMidi(data, *piece, problem)) {
+        if (!ParseMidi(data, piece->Midi, problem)) {
             SayOnce("kador: " + FileName + " is not played: MIDI: " + problem);
             P->Fail("not a MIDI file: " + FileName);
         }
         if (!EnsureSynth()) P->Fail("no soundfont");
+        piece->Presets = PresetsOf(piece->Midi);
+        PreparePiece(piece);
         P->Piece = std::move(piece);
         sound.Mix_HookMusic(RenderSynth, nullptr);
         P->State = TMPModes::mpStopped;
@@ -759,22 +947,50 @@ void ShutdownAudio() {
         renderQuit = true;
         ringSpace.notify_all();
     }
+    {
+        std::lock_guard lock(loaderMutex);
+        loaderQuit = true;
+        loaderWake.notify_all();
+    }
+    if (loaderThread.joinable()) loaderThread.join();
     if (renderThread.joinable()) renderThread.join();
+    renderThreadId = 0;
     {
         std::lock_guard lock(sequenceMutex);
         sequence = {};
     }
+    {
+        std::lock_guard lock(loaderMutex);
+        loaderPiece.reset();
+        loaderDefaults = false;
+    }
+    defaultsPinned = false;
     std::lock_guard lock(synthMutex);
     if (synth) sound.delete_fluid_synth(synth);
     if (synthSettings) sound.delete_fluid_settings(synthSettings);
     synth = nullptr;
     synthSettings = nullptr;
+    soundfont = nullptr;
+    soundfontId = 0;
     synthTried = false;
     synthFailed = false;
     soundfontPath.clear();
 }
 
 void SetOutputTap(OutputTap tap) { outputTap = tap; }
+
+std::int64_t RenderThreadBytesRead() {
+    const pid_t id = renderThreadId;
+    if (id == 0) return 0;
+    std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(id) + "/io").c_str(), "r");
+    if (!f) return -1;
+    long long bytes = -1;
+    char line[128];
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "rchar: %lld", &bytes) == 1) break;
+    std::fclose(f);
+    return bytes;
+}
 
 void SetOutputMuted(bool muted) { outputMuted = muted; }
 bool OutputMuted() { return outputMuted; }

@@ -108,6 +108,12 @@ void ShutdownAudio();
 using OutputTap = void (*)(const std::int16_t* samples, int frames);
 void SetOutputTap(OutputTap tap);
 
+// The bytes the synthesizer's render thread has read from files: samples it
+// loaded itself while music played, which the loader thread loads before
+// (tests, benchmarks). 0 before the first MIDI piece; -1 when the system
+// does not tell.
+std::int64_t RenderThreadBytesRead();
+
 // Silences the whole output (everything keeps playing, unheard) or lets it
 // be heard again; levels and positions are untouched.
 void SetOutputMuted(bool muted);

@@ -207,3 +207,35 @@ bool ParseMidi(std::span<const std::uint8_t> bytes, MidiPiece& piece, std::strin
     }
     return true;
 }
+
+MidiPresets PresetsOf(const MidiPiece& piece) {
+    MidiPresets out;
+    std::uint16_t bank[16] = {};
+    std::uint16_t changed = 0;  // bit c: channel c has had a program change
+    std::vector<bool> seen((kDrumBank + 1) * 128);
+    for (const MidiEvent& e : piece.Events) {
+        const int channel = e.Status & 0x0F;
+        const auto bit = static_cast<std::uint16_t>(1u << channel);
+        switch (e.Status & 0xF0) {
+        case 0x90:
+            // A note-on of velocity 0 is a note-off.
+            if (e.Data2 != 0 && !(changed & bit)) out.ResetChannels |= bit;
+            break;
+        case 0xB0:
+            if (e.Data1 == 0 && channel != kDrumChannel) bank[channel] = e.Data2 & 0x7F;
+            break;
+        case 0xC0: {
+            changed |= bit;
+            const MidiPreset p{channel == kDrumChannel ? kDrumBank : bank[channel],
+                               static_cast<std::uint8_t>(e.Data1 & 0x7F)};
+            if (!seen[p.Bank * 128u + p.Program]) {
+                seen[p.Bank * 128u + p.Program] = true;
+                out.Selected.push_back(p);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return out;
+}

@@ -5,8 +5,11 @@
 // and SMPTE time divisions; running status; tempo changes from any track.
 // System exclusive messages and meta events other than the tempo are
 // dropped. Limits: kMaxMidiFileBytes and kMaxMidiEvents; a file beyond them,
-// or one whose chunks or events run past their ends, is refused whole.
+// or one whose chunks or events run past their ends, is refused whole. A
+// parsed piece also tells the presets it selects, so that a synthesizer can
+// load them before it plays.
 #pragma once
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,3 +33,26 @@ struct MidiPiece {
 
 // False with the reason in error when the file is not one this reads.
 bool ParseMidi(std::span<const std::uint8_t> bytes, MidiPiece& piece, std::string& error);
+
+// The drum channel (channel 10 as players count): its programs are drum
+// kits, bank kDrumBank.
+constexpr int kDrumChannel = 9;
+constexpr std::uint16_t kDrumBank = 128;
+
+struct MidiPreset {
+    std::uint16_t Bank = 0;
+    std::uint8_t Program = 0;
+    auto operator<=>(const MidiPreset&) const = default;
+};
+
+// The presets a General MIDI synthesizer selects for a piece from its reset
+// state, banks chosen in the GS manner: controller 0 sets the bank of the
+// program changes after it on its channel, controller 32 is ignored, and the
+// drum channel keeps bank kDrumBank.
+struct MidiPresets {
+    std::vector<MidiPreset> Selected;  // by the program changes, each once, in order of first use
+    // Bit c: channel c plays a note before its first program change, on the
+    // preset the reset gives it (program 0 of bank 0, or of the drum bank).
+    std::uint16_t ResetChannels = 0;
+};
+MidiPresets PresetsOf(const MidiPiece& piece);

@@ -45,6 +45,7 @@
     X(Fluid, delete_fluid_settings)                                                                                 \
     X(Fluid, delete_fluid_synth)                                                                                    \
     X(Fluid, fluid_set_log_function)                                                                                \
+    X(Fluid, fluid_sfont_get_preset)                                                                                \
     X(Fluid, fluid_settings_setint)                                                                                 \
     X(Fluid, fluid_settings_setnum)                                                                                 \
     X(Fluid, fluid_settings_setstr)                                                                                 \
@@ -52,13 +53,16 @@
     X(Fluid, fluid_synth_all_sounds_off)                                                                            \
     X(Fluid, fluid_synth_cc)                                                                                        \
     X(Fluid, fluid_synth_channel_pressure)                                                                          \
+    X(Fluid, fluid_synth_get_sfont_by_id)                                                                           \
     X(Fluid, fluid_synth_key_pressure)                                                                              \
     X(Fluid, fluid_synth_noteoff)                                                                                   \
     X(Fluid, fluid_synth_noteon)                                                                                    \
+    X(Fluid, fluid_synth_pin_preset)                                                                                \
     X(Fluid, fluid_synth_pitch_bend)                                                                                \
     X(Fluid, fluid_synth_program_change)                                                                            \
     X(Fluid, fluid_synth_sfload)                                                                                    \
     X(Fluid, fluid_synth_system_reset)                                                                              \
+    X(Fluid, fluid_synth_unpin_preset)                                                                              \
     X(Fluid, fluid_synth_write_s16)                                                                                 \
     X(Fluid, new_fluid_settings)                                                                                    \
     X(Fluid, new_fluid_synth)

@@ -3,7 +3,9 @@
 // from play to the first sound of the first piece (the soundfont still to
 // load) and the memory while it plays, the CPU a MIDI piece takes, the time
 // from play to the first sound of a second piece, and a 2-second fade on the
-// real clock against its 1980 ms schedule.
+// real clock against its 1980 ms schedule. render_thread_read_kb is what the
+// synthesizer's render thread read from files: samples it had to load itself
+// (none is due).
 #include <sys/resource.h>
 
 #include <atomic>
@@ -72,6 +74,7 @@ void BM_FirstPieceFirstSound(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         state.counters["rss_kb_before"] = static_cast<double>(before);
         state.counters["rss_kb_playing"] = static_cast<double>(ResidentKb());
+        state.counters["render_thread_read_kb"] = static_cast<double>(RenderThreadBytesRead()) / 1024;
         form->Audio.MusicCommand(2, "", 0);
     }
     SetOutputTap(nullptr);
@@ -112,6 +115,7 @@ void BM_SecondPieceFirstSound(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
         form->Audio.MusicCommand(2, "", 0);
     }
+    state.counters["render_thread_read_kb"] = static_cast<double>(RenderThreadBytesRead()) / 1024;
     SetOutputTap(nullptr);
 }
 BENCHMARK(BM_SecondPieceFirstSound)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SoundBytes.h"
 #include "tests/support/TestSupport.h"
 
 using namespace testsupport;
@@ -111,6 +112,26 @@ TEST(Recording, ThePieceSoundsTheSameWhateverWayTheSoundfontLoads) {
             firstDiffer = std::min(firstDiffer, i);
         }
     EXPECT_EQ(differ, 0u) << "first different sample at frame " << firstDiffer / 2;
+}
+
+// A new synthesizer is as a reset leaves it but for its channels' presets:
+// a piece on the reset's presets, with no program change at all, is heard
+// from its first play (silence until its second would mean a channel left
+// without its preset).
+TEST(Recording, APieceWithoutProgramChangesIsHeardFromItsFirstPlay) {
+    MusicGame game({"#music load \"plain.mid\"", "#music on", "#pause 150", "#END"});
+    // Channels 2 and 9 for 1.5 s.
+    const soundbytes::Bytes track = {0x00, 0x92, 64, 100, 0x00, 0x99, 36, 100, 0x60, 0x99, 38, 100,
+                                     0x60, 0x99, 42, 100, 0x60, 0x82, 64, 0,   0x00, 0xFF, 0x2F, 0x00};
+    const soundbytes::Bytes file = soundbytes::MakeMidi({track});
+    WriteFile(game.Dir / "music/plain.mid", std::string(file.begin(), file.end()));
+    std::string raw;
+    RunResult r = game.Play({"--headless"}, raw);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    const std::string picture = Picture(Peaks(raw));
+    const std::size_t heard = picture.find('#');
+    ASSERT_NE(heard, std::string::npos) << picture;
+    EXPECT_LT(heard, 8u) << picture;
 }
 
 TEST(Recording, TheDemoPlaysItsMusicFromMidiAndFromItsCdTracks) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/audio/AudioFixture.h"
+#include "tests/support/SoundBytes.h"
 
 using namespace audiofixture;
 namespace fs = std::filesystem;
@@ -287,6 +288,41 @@ TEST_F(MusicPlayback, APieceThatEndsPlaysAgainFromItsStart) {
         Application->ProcessMessages();
         EXPECT_EQ(Notifications, seen);
     }
+}
+
+// Every preset a piece chooses, at its start or halfway, on a bank, a bank
+// the soundfont lacks or the drum channel, the reset's own before the piece
+// plays again, and those of a next piece that plays on them: all loaded
+// before they play, none while music renders.
+TEST_F(MusicPlayback, NoPresetLoadsWhileAPieceRenders) {
+    const soundbytes::Bytes changes = {
+        0x00, 0xC0, 71, 0x00, 0xC9, 25, 0x00, 0x90, 60, 100, 0x00, 0x99, 36, 100,  // a clarinet, a drum kit
+        0x30, 0x80, 60, 0, 0x00, 0x89, 36, 0,
+        0x00, 0xB1, 0, 8, 0x00, 0xC1, 48,   // 8:48
+        0x00, 0xB3, 0, 5, 0x00, 0xC3, 50,   // 5:50, which stands in for 0:50
+        0x00, 0xC9, 26, 0x00, 0xC0, 40,     // a kit that stands in for 128:26, a violin
+        0x00, 0x91, 67, 100, 0x00, 0x93, 72, 100, 0x00, 0x99, 38, 100, 0x00, 0x90, 62, 100,
+        0x30, 0x81, 67, 0, 0x00, 0x83, 72, 0, 0x00, 0x89, 38, 0, 0x00, 0x80, 62, 0, 0x00, 0xFF, 0x2F, 0x00};
+    const soundbytes::Bytes plain = {  // channels 2 and 9 on the reset's presets
+        0x00, 0x92, 64, 100, 0x00, 0x99, 36, 100, 0x60, 0x82, 64, 0, 0x00, 0x89, 36, 0, 0x00, 0xFF, 0x2F, 0x00};
+    for (const auto& [name, track] : {std::pair{"changes.mid", changes}, std::pair{"plain.mid", plain}}) {
+        const soundbytes::Bytes file = soundbytes::MakeMidi({track});
+        testsupport::WriteFile(Dir / ("music/" + std::string(name)), std::string(file.begin(), file.end()));
+    }
+    const std::int64_t before = RenderThreadBytesRead();
+    SetOutputTap(WatchOutput);
+    for (const char* name : {"changes.mid", "plain.mid"}) {
+        loudest = 0;
+        Notifications = 0;
+        Open(name);
+        Audio->PlayMusic();
+        ASSERT_TRUE(WaitFor([&] { return Notifications >= 2; })) << name << " did not play again";
+        EXPECT_GT(loudest.load(), 1000) << name;
+        Audio->StopMusic(0);
+    }
+    const std::int64_t after = RenderThreadBytesRead();
+    ASSERT_GE(after, 0) << "the system does not count what a thread reads";
+    EXPECT_EQ(after, before) << "bytes the render thread read";
 }
 
 TEST_F(MusicPlayback, NoTrackFilesIsADriveWithoutADisc) {

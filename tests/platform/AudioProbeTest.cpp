@@ -139,6 +139,32 @@ TEST(MidiFile, APieceIsOneTimelineInTimeOrderAndLiesAreRefused) {
     }
 }
 
+// What a piece's program changes select from the reset state, banks in the
+// GS manner, and the channels that play on the reset's own preset.
+TEST(MidiFile, APiecesPresetsFollowItsBanksAndTheDrumChannel) {
+    MidiPiece piece;
+    piece.Events = {
+        {0, 0x92, 60, 100},   // channel 2 plays before any program change
+        {0, 0x94, 60, 0},     // a note-on of velocity 0 is a note-off
+        {0, 0xB0, 0, 8},      // bank 8 ...
+        {0, 0xB0, 32, 3},     // ... its LSB ignored
+        {0, 0xC0, 48, 0},     // 8:48
+        {0, 0xB9, 0, 5},      // the drum channel keeps its bank
+        {0, 0xC9, 25, 0},     // 128:25
+        {0, 0x99, 36, 100},   // after its program change
+        {0, 0xC1, 48, 0},     // another channel's bank is its own: 0:48
+        {10, 0xC0, 48, 0},    // 8:48 again: once
+        {10, 0xB0, 0, 0},
+        {10, 0xC0, 40, 0},    // 0:40
+        {20, 0x95, 60, 100},  // channel 5, late but before its program change
+        {20, 0xC5, 1, 0},     // 0:1
+    };
+    const MidiPresets p = PresetsOf(piece);
+    const std::vector<MidiPreset> selected = {{8, 48}, {kDrumBank, 25}, {0, 48}, {0, 40}, {0, 1}};
+    EXPECT_EQ(p.Selected, selected);
+    EXPECT_EQ(p.ResetChannels, (1u << 2) | (1u << 5));
+}
+
 TEST(NameTable, NamesWithControlBytesAreRefusedWhole) {
     testsupport::TempDir d;
     const struct {
