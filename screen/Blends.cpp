@@ -3,6 +3,7 @@
 // colour byte is MulTable[255 - w][x] + MulTable[w][y] (ScreenSteps.h),
 // computed as the tables' arithmetic so that the loops become vector code.
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/BGraphic.h"
 #include "platform/VectorClones.h"
@@ -131,44 +132,94 @@ void MaskBlendBytes(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_
 }  // namespace
 
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
-    MaskBlend(d, a, b, mask, v, RowSpan{0, kScreenHeight});
-}
-
-void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v, RowSpan rows) {
     const PixelArea area = CommonArea({&d, &a, &b, &mask});
     const int level = static_cast<int>(Weight(v));
-    for (int r = std::max(rows.First, 0); r < std::min(rows.Last, area.Height); ++r)
+    for (int r = 0; r < area.Height; ++r)
         for (int x = 0; x < area.Width; x += kRowPixels) {
             const int i = x * 3, n = std::min(kRowPixels, area.Width - x) * 3;
             MaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, Row(mask, r) + i, level, n);
         }
 }
 
-MaskRowBounds BoundsOfMask(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask) {
-    const PixelArea area = CommonArea({&d, &a, &b, &mask});
-    MaskRowBounds bounds;
-    bounds.Rows = std::min(area.Height, kScreenHeight);
-    for (int r = 0; r < bounds.Rows; ++r) {
-        const std::uint8_t* row = Row(mask, r);
-        const std::uint8_t* end = row + 3 * area.Width;
-        bounds.Low[r] = row == end ? 0 : *std::min_element(row, end);
-        bounds.High[r] = row == end ? 0 : *std::max_element(row, end);
+namespace {
+
+// n bytes of one row by their spread mask bytes.
+KADOR_VECTOR_CLONES
+void SpreadMaskBlendBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict pa,
+                          const std::uint8_t* __restrict pb, const std::uint8_t* __restrict spread, int level,
+                          int n) {
+    const auto base = static_cast<std::int16_t>(4 * level - 512);
+    for (int i = 0; i < n; ++i) {
+        const auto w = static_cast<std::int16_t>(2 * spread[i] + base);
+        const unsigned wb = w < 0 ? 0u : w > 255 ? 255u : static_cast<unsigned>(w);
+        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(255 - wb, pa[i]) + BGraphic::Mul(wb, pb[i]));
     }
-    return bounds;
 }
 
-RowSpan MaskChangedRows(const MaskRowBounds& bounds, int before, int v) {
-    // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255.
-    const int now = static_cast<int>(Weight(v)), then = static_cast<int>(Weight(before));
-    RowSpan span{bounds.Rows, 0};
-    for (int r = 0; r < bounds.Rows; ++r) {
-        const bool noneYet = 2 * bounds.High[r] + 4 * now - 512 <= 0;
-        const bool allDone = 2 * bounds.Low[r] + 4 * then - 512 >= 255;
-        if (noneYet || allDone) continue;
-        span.First = std::min(span.First, r);
-        span.Last = r + 1;
+}  // namespace
+
+MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask)
+    : Size(CommonArea({&d, &a, &b, &mask})) {
+    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
+    Spread.resize(rowBytes * static_cast<std::size_t>(Size.Height));
+    Low.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
+    High.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
+    for (int r = 0; r < Size.Height; ++r) {
+        const std::uint8_t* m = Row(mask, r);
+        std::uint8_t* out = Spread.data() + rowBytes * static_cast<std::size_t>(r);
+        for (int x = 0; x < Size.Width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = m[3 * x];
+        for (int k = 0; k * kBlockPixels < Size.Width; ++k) {
+            const std::uint8_t* first = out + 3 * k * kBlockPixels;
+            const std::uint8_t* last = out + 3 * std::min(Size.Width, (k + 1) * kBlockPixels);
+            const auto at = static_cast<std::size_t>(r) * kBlocks + static_cast<std::size_t>(k);
+            Low[at] = *std::min_element(first, last);
+            High[at] = *std::max_element(first, last);
+        }
     }
-    return span;
+}
+
+TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
+                         int copyLeft, int copyTop) const {
+    // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255:
+    // a block changes unless its greatest byte weighs 0 now or its least
+    // weighed 255 before.
+    const int now = static_cast<int>(Weight(v));
+    const bool all = before < 0;
+    const int then = static_cast<int>(Weight(before));
+    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
+    int firstRow = Size.Height, lastRow = -1, firstBlock = kBlocks, lastBlock = -1;
+    for (int r = 0; r < Size.Height; ++r) {
+        const std::uint8_t* low = Low.data() + static_cast<std::size_t>(r) * kBlocks;
+        const std::uint8_t* high = High.data() + static_cast<std::size_t>(r) * kBlocks;
+        const auto changes = [&](int k) {
+            return all || (2 * high[k] + 4 * now - 512 > 0 && 2 * low[k] + 4 * then - 512 < 255);
+        };
+        const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
+        for (int k = 0; k < blocks;) {
+            if (!changes(k)) {
+                ++k;
+                continue;
+            }
+            // A run of changing blocks, blended in one go.
+            int end = k + 1;
+            while (end < blocks && changes(end)) ++end;
+            const int i = 3 * k * kBlockPixels, n = 3 * std::min(Size.Width, end * kBlockPixels) - i;
+            std::uint8_t* out = Row(d, r) + i;
+            SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i,
+                                 Spread.data() + rowBytes * static_cast<std::size_t>(r) + i, now, n);
+            if (copy)
+                std::memcpy(copy->ScanLine(copyTop + Size.Height - 1 - r) + 3 * copyLeft + i, out,
+                            static_cast<std::size_t>(n));
+            firstRow = std::min(firstRow, r);
+            lastRow = r;
+            firstBlock = std::min(firstBlock, k);
+            lastBlock = std::max(lastBlock, end - 1);
+            k = end;
+        }
+    }
+    if (lastRow < 0) return TRect{};
+    return TRect{firstBlock * kBlockPixels, Size.Height - 1 - lastRow, std::min(Size.Width, (lastBlock + 1) * kBlockPixels),
+                 Size.Height - firstRow};
 }
 
 }  // namespace ScreenSteps
