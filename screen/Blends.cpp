@@ -179,7 +179,7 @@ MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b,
 }
 
 TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
-                         int copyLeft, int copyTop) const {
+                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
     // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255:
     // a block changes unless its greatest byte weighs 0 now or its least
     // weighed 255 before.
@@ -207,9 +207,11 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
             std::uint8_t* out = Row(d, r) + i;
             SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i,
                                  Spread.data() + rowBytes * static_cast<std::size_t>(r) + i, now, n);
-            if (copy)
-                std::memcpy(copy->ScanLine(copyTop + Size.Height - 1 - r) + 3 * copyLeft + i, out,
-                            static_cast<std::size_t>(n));
+            if (copy) {
+                const int line = copyTop + Size.Height - 1 - r;
+                std::memcpy(copy->ScanLine(line) + 3 * copyLeft + i, out, static_cast<std::size_t>(n));
+                if (pieces) pieces->push_back(TForm::LinePiece{line, copyLeft + i / 3, copyLeft + (i + n) / 3});
+            }
             firstRow = std::min(firstRow, r);
             lastRow = r;
             firstBlock = std::min(firstBlock, k);

@@ -15,6 +15,7 @@
 #include "graphics/BGraphic.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
+#include "platform/Form.h"
 
 namespace ScreenSteps {
 
@@ -122,11 +123,12 @@ public:
     // v wherever that can differ from the blend at before; every pixel with
     // before < 0. Each row piece blended is copied to copy too when it is
     // given: row r of d to line copyTop + (Area().Height - 1 - r) of copy,
-    // from column copyLeft (the caller makes sure the area fits there).
+    // from column copyLeft (the caller makes sure the area fits there), and
+    // each piece copied is appended to pieces (in copy's lines and columns).
     // Returns the blended area in d's lines counted from the area's top
     // line; empty when nothing could change.
     TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
-               int copyLeft = 0, int copyTop = 0) const;
+               int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
 
 private:
     PixelArea Size;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "screen/Screen.h"
@@ -274,10 +275,13 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
                              plan.Area().Width == kScreenWidth && plan.Area().Height == kScreenHeight;
     const bool intoWindow = screenSized && canvas.PixelFormat() == TPixelFormat::pf24bit && window.Left >= 0 &&
                             window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
+    std::vector<TForm::LinePiece> pieces;
     int before = -1;
     for (int k = 1; k <= 23; ++k) {
         const int v = (255 * k + 12) / 24;
-        const TRect changed = plan.Step(d, a, b, before, v, intoWindow ? &canvas : nullptr, window.Left, window.Top);
+        pieces.clear();
+        const TRect changed =
+            plan.Step(d, a, b, before, v, intoWindow ? &canvas : nullptr, window.Left, window.Top, &pieces);
         before = v;
         const bool empty = changed.Left >= changed.Right || changed.Top >= changed.Bottom;
         if (!intoWindow || empty) {
@@ -290,6 +294,9 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
         // onto it would tell it.
         Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
         if (Window.Canvas().OnChange) Window.Canvas().OnChange(ToWindowRect(changed));
+        // Scattered levels change a scattered part of that area: the window
+        // brings only that part over.
+        Window.NarrowLastChange(pieces.data(), pieces.size());
         schedule.SleepIfAhead(elapsed);
     }
     EndTransition(*this, Kind::MaskWipe);

@@ -221,3 +221,39 @@ TEST(FormScaling, AnEditBoxFollowsTheScaledPicture) {
     EXPECT_NEAR(box->geometry().left(), 100 * scale, 1);
     EXPECT_NEAR(box->geometry().top(), top + 50 * scale, 1);
 }
+
+// A change narrowed to pieces of its rectangle brings only those pieces to a
+// window of the canvas's size; with any other change since the paint before,
+// the whole rectangle is painted.
+TEST(FormPaint, ANarrowedChangeBringsOnlyItsPiecesOver) {
+    struct Case {
+        const char* Name;
+        bool ChangeBefore, ChangeAfter;
+        bool OutsideShown;  // the changed pixel outside the pieces reaches the window
+    } cases[] = {
+        {"narrowed", false, false, false},
+        {"another change before it", true, false, true},
+        {"another change after it", false, true, true},
+    };
+    for (const Case& c : cases) {
+        RecordingForm form;
+        form.SetClientSize(64, 48);
+        form.Show();
+        Settle();
+        TBitmap& canvas = form.WindowBitmap();
+        if (c.ChangeBefore) form.Canvas().FillRect(TRect{0, 0, 2, 2});
+        // Two pixels of the rectangle (10, 10)-(40, 30) change; the pieces
+        // name the first only.
+        std::memset(canvas.ScanLine(12) + 3 * 20, 0xFF, 3);
+        std::memset(canvas.ScanLine(25) + 3 * 35, 0xFF, 3);
+        form.Canvas().OnChange(TRect{10, 10, 40, 30});
+        const TForm::LinePiece pieces[] = {{12, 15, 25}, {5, 0, 64}};  // the second lies outside
+        form.NarrowLastChange(pieces, 2);
+        if (c.ChangeAfter) form.Canvas().FillRect(TRect{60, 40, 62, 42});
+        Settle();
+        TBitmap stored;
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        EXPECT_EQ(stored.ScanLine(12)[3 * 20], 0xFF) << c.Name;
+        EXPECT_EQ(stored.ScanLine(25)[3 * 35], c.OutsideShown ? 0xFF : 0) << c.Name;
+    }
+}
