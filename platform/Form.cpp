@@ -219,6 +219,19 @@ void StreamFence() {
 #endif
 }
 
+// CanvasToView into memory this process does not read again, as StreamWords
+// writes it: each piece converted into a line that stays in the cache, then
+// streamed out. StreamFence after the last.
+void CanvasToViewStreamed(const std::uint8_t* in, std::uint32_t* out, int n) {
+    constexpr int kPiece = 256;
+    alignas(64) std::uint32_t line[kPiece];
+    for (int x = 0; x < n; x += kPiece) {
+        const int m = std::min(kPiece, n - x);
+        CanvasToView(in + 3 * x, line, m);
+        StreamWords(line, out + x, m);
+    }
+}
+
 // LerpLines into memory this process does not read again, as StreamWords
 // writes it: the blend of each 64-byte line of out goes straight around the
 // caches instead of through a line of its own. StreamFence after the last.
@@ -489,10 +502,11 @@ protected:
                     // The rest of the area holds the canvas already.
                     const QPoint shift = at + t.topLeft();
                     for (const TForm::LinePiece& piece : P->Pieces)
-                        CanvasToView(P->Window.ScanLine(piece.Y) + 3 * piece.Left,
-                                     bits + static_cast<std::size_t>(piece.Y + shift.y()) * stride +
-                                         static_cast<std::size_t>(piece.Left + shift.x()),
-                                     piece.Right - piece.Left);
+                        CanvasToViewStreamed(P->Window.ScanLine(piece.Y) + 3 * piece.Left,
+                                             bits + static_cast<std::size_t>(piece.Y + shift.y()) * stride +
+                                                 static_cast<std::size_t>(piece.Left + shift.x()),
+                                             piece.Right - piece.Left);
+                    StreamFence();
                     return;
                 }
                 for (const QRect& r : inside) {

@@ -3,7 +3,12 @@
 // colour byte is MulTable[255 - w][x] + MulTable[w][y] (ScreenSteps.h),
 // computed as the tables' arithmetic so that the loops become vector code.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/BGraphic.h"
 #include "platform/VectorClones.h"
@@ -143,6 +148,28 @@ void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& ma
 
 namespace {
 
+// n bytes copied to memory not read again soon: the 16-byte pieces of out
+// written around the caches (no read of each line before its write, no
+// eviction of what the caches hold), the ends plainly. StreamFence after
+// the last.
+void StreamBytes(std::uint8_t* out, const std::uint8_t* in, int n) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i];
+    for (; i + 16 <= n; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    std::memcpy(out + i, in + i, static_cast<std::size_t>(n - i));
+#else
+    std::memcpy(out, in, static_cast<std::size_t>(n));
+#endif
+}
+
+void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // n bytes of one row by their spread mask bytes.
 KADOR_VECTOR_CLONES
 void SpreadMaskBlendBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict pa,
@@ -169,11 +196,15 @@ MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b,
         std::uint8_t* out = Spread.data() + rowBytes * static_cast<std::size_t>(r);
         for (int x = 0; x < Size.Width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = m[3 * x];
         for (int k = 0; k * kBlockPixels < Size.Width; ++k) {
-            const std::uint8_t* first = out + 3 * k * kBlockPixels;
-            const std::uint8_t* last = out + 3 * std::min(Size.Width, (k + 1) * kBlockPixels);
+            const int first = 3 * k * kBlockPixels, last = 3 * std::min(Size.Width, (k + 1) * kBlockPixels);
+            std::uint8_t low = 255, high = 0;
+            for (int i = first; i < last; ++i) {
+                low = std::min(low, out[i]);
+                high = std::max(high, out[i]);
+            }
             const auto at = static_cast<std::size_t>(r) * kBlocks + static_cast<std::size_t>(k);
-            Low[at] = *std::min_element(first, last);
-            High[at] = *std::max_element(first, last);
+            Low[at] = low;
+            High[at] = high;
         }
     }
 }
@@ -204,13 +235,18 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
             int end = k + 1;
             while (end < blocks && changes(end)) ++end;
             const int i = 3 * k * kBlockPixels, n = 3 * std::min(Size.Width, end * kBlockPixels) - i;
-            std::uint8_t* out = Row(d, r) + i;
-            SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i,
-                                 Spread.data() + rowBytes * static_cast<std::size_t>(r) + i, now, n);
+            const std::uint8_t* spread = Spread.data() + rowBytes * static_cast<std::size_t>(r) + i;
             if (copy) {
+                // Into the canvas, which the window's paint reads next, then
+                // from there (still in the cache) into d, which nothing reads
+                // during the run.
                 const int line = copyTop + Size.Height - 1 - r;
-                std::memcpy(copy->ScanLine(line) + 3 * copyLeft + i, out, static_cast<std::size_t>(n));
+                std::uint8_t* out = copy->ScanLine(line) + 3 * copyLeft + i;
+                SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i, spread, now, n);
+                StreamBytes(Row(d, r) + i, out, n);
                 if (pieces) pieces->push_back(TForm::LinePiece{line, copyLeft + i / 3, copyLeft + (i + n) / 3});
+            } else {
+                SpreadMaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, spread, now, n);
             }
             firstRow = std::min(firstRow, r);
             lastRow = r;
@@ -219,6 +255,7 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
             k = end;
         }
     }
+    if (copy) StreamFence();
     if (lastRow < 0) return TRect{};
     return TRect{firstBlock * kBlockPixels, Size.Height - 1 - lastRow, std::min(Size.Width, (lastBlock + 1) * kBlockPixels),
                  Size.Height - firstRow};

@@ -237,23 +237,27 @@ TEST(FormPaint, ANarrowedChangeBringsOnlyItsPiecesOver) {
     };
     for (const Case& c : cases) {
         RecordingForm form;
-        form.SetClientSize(64, 48);
+        form.SetClientSize(700, 48);
         form.Show();
         Settle();
         TBitmap& canvas = form.WindowBitmap();
         if (c.ChangeBefore) form.Canvas().FillRect(TRect{0, 0, 2, 2});
-        // Two pixels of the rectangle (10, 10)-(40, 30) change; the pieces
-        // name the first only.
-        std::memset(canvas.ScanLine(12) + 3 * 20, 0xFF, 3);
+        // Line 12 from column 3 on and one pixel below change within the
+        // rectangle (1, 10)-(690, 30); the pieces name line 12's part only
+        // (a long one, ends off the cache-line grid).
+        std::memset(canvas.ScanLine(12) + 3 * 3, 0xFF, 3 * (690 - 3));
         std::memset(canvas.ScanLine(25) + 3 * 35, 0xFF, 3);
-        form.Canvas().OnChange(TRect{10, 10, 40, 30});
-        const TForm::LinePiece pieces[] = {{12, 15, 25}, {5, 0, 64}};  // the second lies outside
-        form.NarrowLastChange(pieces, 2);
-        if (c.ChangeAfter) form.Canvas().FillRect(TRect{60, 40, 62, 42});
+        form.Canvas().OnChange(TRect{1, 10, 690, 30});
+        const TForm::LinePiece pieces[] = {{12, 3, 650}, {12, 650, 695}, {5, 0, 64}};  // clipped; outside
+        form.NarrowLastChange(pieces, 3);
+        if (c.ChangeAfter) form.Canvas().FillRect(TRect{660, 40, 662, 42});
         Settle();
         TBitmap stored;
         ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
-        EXPECT_EQ(stored.ScanLine(12)[3 * 20], 0xFF) << c.Name;
+        int shown = 0;
+        for (int x = 3; x < 690; ++x) shown += stored.ScanLine(12)[3 * x] == 0xFF;
+        EXPECT_EQ(shown, 690 - 3) << c.Name;
+        EXPECT_EQ(stored.ScanLine(12)[3 * 2], 0) << c.Name;
         EXPECT_EQ(stored.ScanLine(25)[3 * 35], c.OutsideShown ? 0xFF : 0) << c.Name;
     }
 }

@@ -342,7 +342,8 @@ TEST_F(Transition, AMaskWipeStepRepaintsOnlyWhatItChanges) {
             TMyGraphic want;
             want.SetSize(640, 480);
             ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
-            if (!SamePixels(F().WindowBitmap(), want)) ++mismatched;
+            // The screen picture holds the step too (a repaint draws from it).
+            if (!SamePixels(F().WindowBitmap(), want) || !SamePixels(Scr().ScreenImage(), want)) ++mismatched;
         };
         Scr().MaskWipe(0, 4, 0);
         ASSERT_EQ(log.Changes.size(), 24u) << c.name;
