@@ -706,6 +706,13 @@ bool TForm::Impl::PaintPiecesOnly(const QImage& device, const QPoint& at, const 
     if (region != QRegion(WidgetRect(LastChange)) || !device.rect().contains(change.translated(shift)) ||
         !device.rect().contains(area))
         return false;
+    // A child drawn over the area is drawn again after this paint: over the
+    // pixels left as they were it would go twice (a notice's translucent
+    // panel would darken).
+    for (const QObject* o : Widget->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child && child->isVisible() && region.intersects(child->geometry())) return false;
+    }
     if (device.format() == QImage::Format_RGB32) return true;
     // An image with alpha may have been cleared where it is painted (a
     // translucent window's is); every pixel the canvas leaves there is opaque.

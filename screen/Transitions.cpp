@@ -266,8 +266,9 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     // left on the picture and on the window. A screen-sized wipe blends
     // straight into the window's canvas as well, one pass instead of a
     // blend and a copy, and the window repaints only the area blended.
-    // Every step is still one frame: one that changes nothing shows the
-    // whole picture again.
+    // Every step is still one frame: one that changes nothing presents the
+    // picture's top line again (the window shows what it showed), or the
+    // whole picture when the pictures are not screen-sized.
     const ScreenSteps::MaskWipePlan plan(d, a, b, mask);
     const TRect window = ToWindowRect(kScreen);
     TBitmap& canvas = Window.WindowBitmap();
@@ -284,8 +285,12 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
             plan.Step(d, a, b, before, v, intoWindow ? &canvas : nullptr, window.Left, window.Top, &pieces);
         before = v;
         const bool empty = changed.Left >= changed.Right || changed.Top >= changed.Bottom;
+        if (!screenSized) {
+            ShowPixelStep(*this, d, schedule, 41);
+            continue;
+        }
         if (!intoWindow || empty) {
-            ShowPixelStep(*this, d, schedule, 41, empty || !screenSized ? kScreen : changed);
+            ShowPixelStep(*this, d, schedule, 41, empty ? TRect{0, 0, kScreenWidth, 1} : changed);
             continue;
         }
         const std::uint32_t elapsed = schedule.Elapsed();

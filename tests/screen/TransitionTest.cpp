@@ -312,7 +312,8 @@ TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
 // Over a mask dark at the top and light at the bottom, and over one whose
 // levels are scattered over every row, each step leaves the window with the
 // whole blend of that step, pixel for pixel; a step after the first repaints
-// only the area it changes (for the top-down mask a band of rows).
+// only the area it changes (for the top-down mask a band of rows), and a
+// step that changes nothing is still a frame.
 TEST_F(Transition, AMaskWipeStepRepaintsOnlyWhatItChanges) {
     struct Case {
         const char* name;
@@ -353,6 +354,9 @@ TEST_F(Transition, AMaskWipeStepRepaintsOnlyWhatItChanges) {
         for (std::size_t k = 1; k < 23; ++k)
             partial += log.Changes[k].Height() * log.Changes[k].Width() < 640 * 480;
         EXPECT_GE(partial, c.partialSteps) << c.name;
+        // From step 20 on every weight was 255 already: such a step presents
+        // one line again.
+        for (std::size_t k = 19; k < 23; ++k) EXPECT_EQ(log.Changes[k].Height(), 1) << c.name << " step " << k + 1;
         EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << c.name;
         EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << c.name;
     }
