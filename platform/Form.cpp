@@ -219,6 +219,19 @@ void StreamFence() {
 #endif
 }
 
+// CanvasToView into memory this process does not read again, as StreamWords
+// writes it: each piece converted into a line that stays in the cache, then
+// streamed out. StreamFence after the last.
+void CanvasToViewStreamed(const std::uint8_t* in, std::uint32_t* out, int n) {
+    constexpr int kPiece = 256;
+    alignas(64) std::uint32_t line[kPiece];
+    for (int x = 0; x < n; x += kPiece) {
+        const int m = std::min(kPiece, n - x);
+        CanvasToView(in + 3 * x, line, m);
+        StreamWords(line, out + x, m);
+    }
+}
+
 // LerpLines into memory this process does not read again, as StreamWords
 // writes it: the blend of each 64-byte line of out goes straight around the
 // caches instead of through a line of its own. StreamFence after the last.
@@ -370,6 +383,17 @@ struct TForm::Impl {
     std::vector<std::uint32_t> Next;          // a line in the making
     QImage Scratch;  // scaled areas for a painter that takes no direct writes
     QRegion Requested;          // window areas asked to repaint since the last paint
+    // The last change of the canvas, the changes since the last paint, and
+    // the pieces of the last change that really changed (NarrowLastChange).
+    TRect LastChange;
+    int ChangesSincePaint = 0;
+    bool PiecesKnown = false;
+    std::vector<TForm::LinePiece> Pieces;
+    // The window's image as the last paint of the canvas's size left it
+    // holding the canvas: its identity and where the canvas lay on it;
+    // Image 0 when the last paint was of another kind.
+    qint64 PaintedImage = 0;
+    QPoint PaintedAt;
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
     bool Smooth = false;
@@ -389,6 +413,11 @@ struct TForm::Impl {
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
+    // Only the pieces of the last change need to reach device (the window's
+    // image, the canvas at offset at) in a paint of region.
+    // (region in window pixels, at the device's pixels from them; shift the
+    // device's pixels from the canvas's).
+    bool PaintPiecesOnly(const QImage& device, const QPoint& at, const QPoint& shift, const QRegion& region) const;
     // Brings View up to date with the canvas.
     void RefreshView();
     // Makes the scaling steps for a target of size t.
@@ -427,8 +456,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
+        // What this paint may rely on of the last one is decided here; a
+        // paint of any other kind than a same-size direct one relies on nothing.
+        const qint64 painted = P->PaintedImage;
+        const int changes = P->ChangesSincePaint;
+        P->PaintedImage = 0;
+        P->ChangesSincePaint = 0;
         if (P->PaintPending) {
             P->PaintPending = false;
+            P->PiecesKnown = false;
             P->Window.Canvas.Brush.Color = P->Owner->Color;
             P->InPaint = true;
             P->Window.Canvas.FillRect(TRect{0, 0, P->Window.Width(), P->Window.Height()});
@@ -453,8 +489,26 @@ protected:
             // from there. View keeps its stale areas for other painters.
             QPoint at;
             if (QImage* device = DirectImage(painter, at)) {
+                const qint64 image = device->cacheKey() >> 32;
+                const bool piecesOnly = P->PiecesKnown && changes == 1 && painted == image &&
+                                        P->PaintedAt == at + t.topLeft() &&
+                                        P->PaintPiecesOnly(*device, at, at + t.topLeft(), region);
+                P->PiecesKnown = false;
                 auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
                 const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
+                P->PaintedImage = image;
+                P->PaintedAt = at + t.topLeft();
+                if (piecesOnly) {
+                    // The rest of the area holds the canvas already.
+                    const QPoint shift = at + t.topLeft();
+                    for (const TForm::LinePiece& piece : P->Pieces)
+                        CanvasToViewStreamed(P->Window.ScanLine(piece.Y) + 3 * piece.Left,
+                                             bits + static_cast<std::size_t>(piece.Y + shift.y()) * stride +
+                                                 static_cast<std::size_t>(piece.Left + shift.x()),
+                                             piece.Right - piece.Left);
+                    StreamFence();
+                    return;
+                }
                 for (const QRect& r : inside) {
                     const QRect d = r.translated(at).intersected(device->rect());
                     const QRect c = d.translated(-at - t.topLeft());
@@ -623,9 +677,12 @@ QRect TForm::Impl::WidgetRect(const TRect& canvasRect) const {
 
 void TForm::Impl::MarkDirty(const TRect& changed) {
     if (InPaint) return;
+    PiecesKnown = false;
     const TRect r{std::max(0, changed.Left), std::max(0, changed.Top), std::min(Window.Width(), changed.Right),
                   std::min(Window.Height(), changed.Bottom)};
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    LastChange = r;
+    ++ChangesSincePaint;
     // A region of many pieces costs more to keep than the pixels it spares.
     constexpr int kMaxPieces = 32;
     Stale += QRect(r.Left, r.Top, r.Width(), r.Height());
@@ -638,6 +695,41 @@ void TForm::Impl::MarkDirty(const TRect& changed) {
     if (Requested.rectCount() > kMaxPieces) Requested = Requested.boundingRect();
     if (Log) Log->Requested.push_back(TRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
     Widget->update(area);
+}
+
+bool TForm::Impl::PaintPiecesOnly(const QImage& device, const QPoint& at, const QPoint& shift,
+                                  const QRegion& region) const {
+    // A paint of the last change alone, onto an image that holds the canvas
+    // around the change.
+    const QRect change(LastChange.Left, LastChange.Top, LastChange.Width(), LastChange.Height());
+    const QRect area = region.boundingRect().translated(at);
+    if (region != QRegion(WidgetRect(LastChange)) || !device.rect().contains(change.translated(shift)) ||
+        !device.rect().contains(area))
+        return false;
+    // A child drawn over the area is drawn again after this paint: over the
+    // pixels left as they were it would go twice (a notice's translucent
+    // panel would darken).
+    for (const QObject* o : Widget->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child && child->isVisible() && region.intersects(child->geometry())) return false;
+    }
+    if (device.format() == QImage::Format_RGB32) return true;
+    // An image with alpha may have been cleared where it is painted (a
+    // translucent window's is); every pixel the canvas leaves there is opaque.
+    const auto corner = reinterpret_cast<const std::uint32_t*>(device.constScanLine(area.top()))[area.left()];
+    return device.format() == QImage::Format_ARGB32_Premultiplied && corner >> 24 == 0xFF;
+}
+
+void TForm::NarrowLastChange(const LinePiece* pieces, std::size_t count) {
+    P->Pieces.clear();
+    P->PiecesKnown = P->ChangesSincePaint == 1;
+    if (!P->PiecesKnown) return;
+    const TRect& c = P->LastChange;
+    for (std::size_t i = 0; i < count; ++i) {
+        const LinePiece& p = pieces[i];
+        const int left = std::max(p.Left, c.Left), right = std::min(p.Right, c.Right);
+        if (p.Y >= c.Top && p.Y < c.Bottom && left < right) P->Pieces.push_back(LinePiece{p.Y, left, right});
+    }
 }
 
 void TForm::Impl::RefreshView() {

@@ -72,6 +72,20 @@ public:
     TCanvas& Canvas();
     TBitmap& WindowBitmap();
 
+    // A piece of one canvas line: columns [Left, Right) of line Y.
+    struct LinePiece {
+        int Y = 0, Left = 0, Right = 0;
+    };
+    // Says which pixels the last change of the canvas really changed, when
+    // they are a scattered part of the rectangle it reported: count pieces,
+    // each clipped to that rectangle. Given before anything else changes the
+    // canvas, they let the next paint of a window of the canvas's size
+    // bring only those pixels over, provided that paint is of that
+    // rectangle alone and the window's image holds the paint before;
+    // otherwise the whole rectangle is painted. Any other change or paint
+    // forgets them.
+    void NarrowLastChange(const LinePiece* pieces, std::size_t count);
+
     // Erases the canvas to Color and calls FormPaint at the next paint.
     void Invalidate();
     // Paints what changed on the canvas now.

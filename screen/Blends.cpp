@@ -3,6 +3,12 @@
 // colour byte is MulTable[255 - w][x] + MulTable[w][y] (ScreenSteps.h),
 // computed as the tables' arithmetic so that the loops become vector code.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/BGraphic.h"
 #include "platform/VectorClones.h"
@@ -131,44 +137,128 @@ void MaskBlendBytes(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_
 }  // namespace
 
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v) {
-    MaskBlend(d, a, b, mask, v, RowSpan{0, kScreenHeight});
-}
-
-void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v, RowSpan rows) {
     const PixelArea area = CommonArea({&d, &a, &b, &mask});
     const int level = static_cast<int>(Weight(v));
-    for (int r = std::max(rows.First, 0); r < std::min(rows.Last, area.Height); ++r)
+    for (int r = 0; r < area.Height; ++r)
         for (int x = 0; x < area.Width; x += kRowPixels) {
             const int i = x * 3, n = std::min(kRowPixels, area.Width - x) * 3;
             MaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, Row(mask, r) + i, level, n);
         }
 }
 
-MaskRowBounds BoundsOfMask(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask) {
-    const PixelArea area = CommonArea({&d, &a, &b, &mask});
-    MaskRowBounds bounds;
-    bounds.Rows = std::min(area.Height, kScreenHeight);
-    for (int r = 0; r < bounds.Rows; ++r) {
-        const std::uint8_t* row = Row(mask, r);
-        const std::uint8_t* end = row + 3 * area.Width;
-        bounds.Low[r] = row == end ? 0 : *std::min_element(row, end);
-        bounds.High[r] = row == end ? 0 : *std::max_element(row, end);
-    }
-    return bounds;
+namespace {
+
+// n bytes copied to memory not read again soon: the 16-byte pieces of out
+// written around the caches (no read of each line before its write, no
+// eviction of what the caches hold), the ends plainly. StreamFence after
+// the last.
+void StreamBytes(std::uint8_t* out, const std::uint8_t* in, int n) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i];
+    for (; i + 16 <= n; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    std::memcpy(out + i, in + i, static_cast<std::size_t>(n - i));
+#else
+    std::memcpy(out, in, static_cast<std::size_t>(n));
+#endif
 }
 
-RowSpan MaskChangedRows(const MaskRowBounds& bounds, int before, int v) {
-    // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255.
-    const int now = static_cast<int>(Weight(v)), then = static_cast<int>(Weight(before));
-    RowSpan span{bounds.Rows, 0};
-    for (int r = 0; r < bounds.Rows; ++r) {
-        const bool noneYet = 2 * bounds.High[r] + 4 * now - 512 <= 0;
-        const bool allDone = 2 * bounds.Low[r] + 4 * then - 512 >= 255;
-        if (noneYet || allDone) continue;
-        span.First = std::min(span.First, r);
-        span.Last = r + 1;
+void StreamFence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+// n bytes of one row by their spread mask bytes.
+KADOR_VECTOR_CLONES
+void SpreadMaskBlendBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict pa,
+                          const std::uint8_t* __restrict pb, const std::uint8_t* __restrict spread, int level,
+                          int n) {
+    const auto base = static_cast<std::int16_t>(4 * level - 512);
+    for (int i = 0; i < n; ++i) {
+        const auto w = static_cast<std::int16_t>(2 * spread[i] + base);
+        const unsigned wb = w < 0 ? 0u : w > 255 ? 255u : static_cast<unsigned>(w);
+        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(255 - wb, pa[i]) + BGraphic::Mul(wb, pb[i]));
     }
-    return span;
+}
+
+}  // namespace
+
+MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask)
+    : Size(CommonArea({&d, &a, &b, &mask})) {
+    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
+    Spread.resize(rowBytes * static_cast<std::size_t>(Size.Height));
+    Low.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
+    High.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
+    for (int r = 0; r < Size.Height; ++r) {
+        const std::uint8_t* m = Row(mask, r);
+        std::uint8_t* out = Spread.data() + rowBytes * static_cast<std::size_t>(r);
+        for (int x = 0; x < Size.Width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = m[3 * x];
+        for (int k = 0; k * kBlockPixels < Size.Width; ++k) {
+            const int first = 3 * k * kBlockPixels, last = 3 * std::min(Size.Width, (k + 1) * kBlockPixels);
+            std::uint8_t low = 255, high = 0;
+            for (int i = first; i < last; ++i) {
+                low = std::min(low, out[i]);
+                high = std::max(high, out[i]);
+            }
+            const auto at = static_cast<std::size_t>(r) * kBlocks + static_cast<std::size_t>(k);
+            Low[at] = low;
+            High[at] = high;
+        }
+    }
+}
+
+TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
+                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
+    // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255:
+    // a block changes unless its greatest byte weighs 0 now or its least
+    // weighed 255 before.
+    const int now = static_cast<int>(Weight(v));
+    const bool all = before < 0;
+    const int then = static_cast<int>(Weight(before));
+    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
+    int firstRow = Size.Height, lastRow = -1, firstBlock = kBlocks, lastBlock = -1;
+    for (int r = 0; r < Size.Height; ++r) {
+        const std::uint8_t* low = Low.data() + static_cast<std::size_t>(r) * kBlocks;
+        const std::uint8_t* high = High.data() + static_cast<std::size_t>(r) * kBlocks;
+        const auto changes = [&](int k) {
+            return all || (2 * high[k] + 4 * now - 512 > 0 && 2 * low[k] + 4 * then - 512 < 255);
+        };
+        const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
+        for (int k = 0; k < blocks;) {
+            if (!changes(k)) {
+                ++k;
+                continue;
+            }
+            // A run of changing blocks, blended in one go.
+            int end = k + 1;
+            while (end < blocks && changes(end)) ++end;
+            const int i = 3 * k * kBlockPixels, n = 3 * std::min(Size.Width, end * kBlockPixels) - i;
+            const std::uint8_t* spread = Spread.data() + rowBytes * static_cast<std::size_t>(r) + i;
+            if (copy) {
+                // Into the canvas, which the window's paint reads next, then
+                // from there (still in the cache) into d, which nothing reads
+                // during the run.
+                const int line = copyTop + Size.Height - 1 - r;
+                std::uint8_t* out = copy->ScanLine(line) + 3 * copyLeft + i;
+                SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i, spread, now, n);
+                StreamBytes(Row(d, r) + i, out, n);
+                if (pieces) pieces->push_back(TForm::LinePiece{line, copyLeft + i / 3, copyLeft + (i + n) / 3});
+            } else {
+                SpreadMaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, spread, now, n);
+            }
+            firstRow = std::min(firstRow, r);
+            lastRow = r;
+            firstBlock = std::min(firstBlock, k);
+            lastBlock = std::max(lastBlock, end - 1);
+            k = end;
+        }
+    }
+    if (copy) StreamFence();
+    if (lastRow < 0) return TRect{};
+    return TRect{firstBlock * kBlockPixels, Size.Height - 1 - lastRow, std::min(Size.Width, (lastBlock + 1) * kBlockPixels),
+                 Size.Height - firstRow};
 }
 
 }  // namespace ScreenSteps

@@ -5,7 +5,8 @@
 //
 // Scripts address the five pictures through eight page numbers; page 0 is
 // the screen, and ScreenImage always holds what the window shows, so that a
-// repaint never recomposes layers. Present is the one way into the window.
+// repaint never recomposes layers. Present is the way into the window; a
+// mask wipe's steps alone blend into the window's canvas directly.
 // It implements the interpreter's picture role. Every operation runs on the
 // GUI thread. Page numbers outside 0..7 are ignored.
 #pragma once

@@ -10,10 +10,12 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "graphics/BGraphic.h"
 #include "platform/Bitmap.h"
 #include "platform/Clock.h"
+#include "platform/Form.h"
 
 namespace ScreenSteps {
 
@@ -101,24 +103,38 @@ void Dissolve(TBitmap& d, const TBitmap& b, int mode, int step);
 // the blue byte of the mask pixel.
 void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v);
 
-// The rows [First, Last) of a pixel step (counted upward, as Row counts).
-struct RowSpan {
-    int First = 0, Last = 0;
-    bool Empty() const { return First >= Last; }
+// A wipe by mask planned once for its whole run, so that a step touches only
+// the pixels it can change. A pixel's weight depends on its mask byte and
+// the level alone: the plan keeps each pixel's mask byte spread over its
+// three colour bytes (no weights to spread at each step) and the least and
+// greatest mask byte of every block of kBlockPixels pixels of a row (a
+// block whose pixels all weighed 255 at the step before, or all weigh 0
+// now, is left as it is). The mask is read once: a plan holds for a mask
+// that does not change during the run.
+class MaskWipePlan {
+public:
+    static constexpr int kBlockPixels = 32;
+    static constexpr int kBlocks = (kScreenWidth + kBlockPixels - 1) / kBlockPixels;
+
+    // Over the area a mask blend of these pictures processes.
+    MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask);
+    PixelArea Area() const { return Size; }
+    // The step from level before to v (before < v): d := blend of A and B at
+    // v wherever that can differ from the blend at before; every pixel with
+    // before < 0. Each row piece blended is copied to copy too when it is
+    // given: row r of d to line copyTop + (Area().Height - 1 - r) of copy,
+    // from column copyLeft (the caller makes sure the area fits there), and
+    // each piece copied is appended to pieces (in copy's lines and columns).
+    // Returns the blended area in d's lines counted from the area's top
+    // line; empty when nothing could change.
+    TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
+               int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
+
+private:
+    PixelArea Size;
+    std::vector<std::uint8_t> Spread;  // Size.Height rows of Size.Width * 3 bytes, counted upward
+    std::vector<std::uint8_t> Low, High;  // per row, kBlocks blocks
 };
-// The least and greatest byte of each row of a mask, over the area a mask
-// blend of these pictures processes.
-struct MaskRowBounds {
-    int Rows = 0;
-    std::uint8_t Low[kScreenHeight] = {}, High[kScreenHeight] = {};
-};
-MaskRowBounds BoundsOfMask(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask);
-// The rows a mask blend at level v can change from one at level before
-// (before <= v): a row whose bytes all weigh 0 at v weighed 0 before, one
-// whose bytes all weighed 255 before weighs 255 at v; the others.
-RowSpan MaskChangedRows(const MaskRowBounds& bounds, int before, int v);
-// MaskBlend over rows only.
-void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask, int v, RowSpan rows);
 
 // A same-size copy inside one canvas's bitmap that may overlap itself (the
 // rows are walked in the order that reads each before it is overwritten).

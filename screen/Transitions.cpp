@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "screen/Screen.h"
@@ -248,29 +249,60 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     TMyGraphic& d = *frames.D;
     TMyGraphic& b = *frames.B;
     TBitmap& a = *frames.A;
-    // After the first step only the rows whose mask lies in the step's band
-    // change: those are blended and reach the window, the others keep
-    // what the step before left on the picture and on the window. Every
-    // step is still one frame: one that changes no row shows the whole
-    // picture again.
-    const ScreenSteps::MaskRowBounds bounds = ScreenSteps::BoundsOfMask(d, a, b, MaskImage());
+    TMyGraphic& mask = MaskImage();
     StepSchedule schedule;
+    if (&d == &mask) {
+        // The destination is the mask itself: each step weighs every pixel
+        // by what the step before left there.
+        for (int k = 1; k <= 23; ++k) {
+            ScreenSteps::MaskBlend(d, a, b, mask, (255 * k + 12) / 24);
+            ShowPixelStep(*this, d, schedule, 41);
+        }
+        EndTransition(*this, Kind::MaskWipe);
+        return;
+    }
+    // The first step blends every pixel, each later one only the blocks of
+    // pixels its level can change; the others keep what the step before
+    // left on the picture and on the window. A screen-sized wipe blends
+    // straight into the window's canvas as well, one pass instead of a
+    // blend and a copy, and the window repaints only the area blended.
+    // Every step is still one frame: one that changes nothing presents the
+    // picture's top line again (the window shows what it showed), or the
+    // whole picture when the pictures are not screen-sized.
+    const ScreenSteps::MaskWipePlan plan(d, a, b, mask);
+    const TRect window = ToWindowRect(kScreen);
+    TBitmap& canvas = Window.WindowBitmap();
+    const bool screenSized = d.Width() == kScreenWidth && d.Height() == kScreenHeight &&
+                             plan.Area().Width == kScreenWidth && plan.Area().Height == kScreenHeight;
+    const bool intoWindow = screenSized && canvas.PixelFormat() == TPixelFormat::pf24bit && window.Left >= 0 &&
+                            window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
+    std::vector<TForm::LinePiece> pieces;
+    int before = -1;
     for (int k = 1; k <= 23; ++k) {
         const int v = (255 * k + 12) / 24;
-        if (k == 1) {
-            ScreenSteps::MaskBlend(d, a, b, MaskImage(), v);
+        pieces.clear();
+        const TRect changed =
+            plan.Step(d, a, b, before, v, intoWindow ? &canvas : nullptr, window.Left, window.Top, &pieces);
+        before = v;
+        const bool empty = changed.Left >= changed.Right || changed.Top >= changed.Bottom;
+        if (!screenSized) {
             ShowPixelStep(*this, d, schedule, 41);
             continue;
         }
-        const ScreenSteps::RowSpan rows = ScreenSteps::MaskChangedRows(bounds, (255 * (k - 1) + 12) / 24, v);
-        ScreenSteps::MaskBlend(d, a, b, MaskImage(), v, rows);
-        // Rows count up from the bottom line: of the screen's lines only
-        // when all pictures are screen-sized.
-        const bool screenSized = d.Height() == kScreenHeight && bounds.Rows == kScreenHeight;
-        ShowPixelStep(*this, d, schedule, 41,
-                      rows.Empty() || !screenSized
-                          ? kScreen
-                          : TRect{0, kScreenHeight - rows.Last, kScreenWidth, kScreenHeight - rows.First});
+        if (!intoWindow || empty) {
+            ShowPixelStep(*this, d, schedule, 41, empty ? TRect{0, 0, kScreenWidth, 1} : changed);
+            continue;
+        }
+        const std::uint32_t elapsed = schedule.Elapsed();
+        schedule.Advance(41);
+        // The canvas holds the step already: the window is told, as a copy
+        // onto it would tell it.
+        Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
+        if (Window.Canvas().OnChange) Window.Canvas().OnChange(ToWindowRect(changed));
+        // Scattered levels change a scattered part of that area: the window
+        // brings only that part over.
+        Window.NarrowLastChange(pieces.data(), pieces.size());
+        schedule.SleepIfAhead(elapsed);
     }
     EndTransition(*this, Kind::MaskWipe);
 }

@@ -221,3 +221,50 @@ TEST(FormScaling, AnEditBoxFollowsTheScaledPicture) {
     EXPECT_NEAR(box->geometry().left(), 100 * scale, 1);
     EXPECT_NEAR(box->geometry().top(), top + 50 * scale, 1);
 }
+
+// A change narrowed to pieces of its rectangle brings only those pieces to a
+// window of the canvas's size; with any other change since the paint before,
+// or a notice shown over it, the whole rectangle is painted.
+TEST(FormPaint, ANarrowedChangeBringsOnlyItsPiecesOver) {
+    struct Case {
+        const char* Name;
+        bool ChangeBefore, ChangeAfter, Notice;
+        bool OutsideShown;  // the changed pixel outside the pieces reaches the window
+    } cases[] = {
+        {"narrowed", false, false, false, false},
+        {"another change before it", true, false, false, true},
+        {"another change after it", false, true, false, true},
+        {"a notice over it", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        RecordingForm form;
+        form.SetClientSize(700, 48);
+        form.Show();
+        if (c.Notice) form.ShowNotice("notice", 60000);
+        Settle();
+        TBitmap& canvas = form.WindowBitmap();
+        if (c.ChangeBefore) form.Canvas().FillRect(TRect{0, 0, 2, 2});
+        // Line 12 from column 3 on and one pixel below change within the
+        // rectangle (1, 10)-(690, 30); the pieces name line 12's part only
+        // (a long one, ends off the cache-line grid).
+        std::memset(canvas.ScanLine(12) + 3 * 3, 0xFF, 3 * (690 - 3));
+        std::memset(canvas.ScanLine(25) + 3 * 500, 0xFF, 3);
+        form.Canvas().OnChange(TRect{1, 10, 690, 30});
+        const TForm::LinePiece pieces[] = {{12, 3, 650}, {12, 650, 695}, {5, 0, 64}};  // clipped; outside
+        form.NarrowLastChange(pieces, 3);
+        if (c.ChangeAfter) form.Canvas().FillRect(TRect{660, 40, 662, 42});
+        Settle();
+        TBitmap stored;
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        // Beside the notice, which lies at the left.
+        int shown = 0;
+        for (int x = 400; x < 690; ++x) shown += stored.ScanLine(12)[3 * x] == 0xFF;
+        EXPECT_EQ(shown, 690 - 400) << c.Name;
+        if (!c.Notice) {
+            for (int x = 3; x < 400; ++x) shown += stored.ScanLine(12)[3 * x] == 0xFF;
+            EXPECT_EQ(shown, 690 - 3) << c.Name;
+            EXPECT_EQ(stored.ScanLine(12)[3 * 2], 0) << c.Name;
+        }
+        EXPECT_EQ(stored.ScanLine(25)[3 * 500], c.OutsideShown ? 0xFF : 0) << c.Name;
+    }
+}

@@ -309,30 +309,77 @@ TEST_F(Transition, MaskWipeThresholdsFollowTheMaskBrightness) {
     }
 }
 
-// Over a mask dark at the top and light at the bottom, a step after the
-// first repaints only the band of rows it changes, and the window still
-// shows the whole blend of that step, pixel for pixel.
-TEST_F(Transition, AMaskWipeStepRepaintsOnlyTheRowsItChanges) {
+// Over a mask dark at the top and light at the bottom, and over one whose
+// levels are scattered over every row, each step leaves the window with the
+// whole blend of that step, pixel for pixel; a step after the first repaints
+// only the area it changes (for the top-down mask a band of rows), and a
+// step that changes nothing is still a frame.
+TEST_F(Transition, AMaskWipeStepRepaintsOnlyWhatItChanges) {
+    struct Case {
+        const char* name;
+        std::uint8_t (*level)(int x, int y);
+        int partialSteps;  // steps 2..23 that repaint less than the whole picture, at least
+    };
+    const Case cases[] = {
+        {"top-down", [](int, int y) { return static_cast<std::uint8_t>(y * 255 / 479); }, 11},
+        {"scattered", [](int x, int y) { return static_cast<std::uint8_t>((x * 37 + y * 11) ^ (x / 7)); }, 0},
+        {"blocks", [](int x, int y) { return static_cast<std::uint8_t>(x / 64 * 25 + y / 120); }, 11},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        TMyGraphic& mask = Scr().MaskImage();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::uint8_t m = c.level(x, y);
+                // Only the blue byte counts.
+                mask.ScanLine(y)[3 * x] = m;
+                mask.ScanLine(y)[3 * x + 1] = static_cast<std::uint8_t>(255 - m);
+                mask.ScanLine(y)[3 * x + 2] = static_cast<std::uint8_t>(m * 3);
+            }
+        WindowLog log(F());
+        int step = 0, mismatched = 0;
+        log.Probe = [&] {
+            if (++step > 23) return;
+            TMyGraphic want;
+            want.SetSize(640, 480);
+            ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
+            // The screen picture holds the step too (a repaint draws from it).
+            if (!SamePixels(F().WindowBitmap(), want) || !SamePixels(Scr().ScreenImage(), want)) ++mismatched;
+        };
+        Scr().MaskWipe(0, 4, 0);
+        ASSERT_EQ(log.Changes.size(), 24u) << c.name;
+        EXPECT_EQ(mismatched, 0) << c.name;
+        EXPECT_EQ(log.Changes[0].Height(), 480) << c.name;
+        int partial = 0;
+        for (std::size_t k = 1; k < 23; ++k)
+            partial += log.Changes[k].Height() * log.Changes[k].Width() < 640 * 480;
+        EXPECT_GE(partial, c.partialSteps) << c.name;
+        // From step 20 on every weight was 255 already: such a step presents
+        // one line again.
+        for (std::size_t k = 19; k < 23; ++k) EXPECT_EQ(log.Changes[k].Height(), 1) << c.name << " step " << k + 1;
+        EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << c.name;
+        EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << c.name;
+    }
+}
+
+// A wipe onto the mask picture itself (page 2 shows it) weighs each step by
+// what the step before left there, every pixel at every step.
+TEST_F(Transition, AMaskWipeOntoItsOwnMaskWeighsEachStepByTheLastOne) {
     TMyGraphic& mask = Scr().MaskImage();
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640 * 3; ++x) mask.ScanLine(y)[x] = static_cast<std::uint8_t>(y * 255 / 479);
+    FillPattern(mask, 7);
+    TMyGraphic want;
+    want.SetSize(640, 480);
+    want.Canvas.CopyRect(TRect{0, 0, 640, 480}, mask.Canvas, TRect{0, 0, 640, 480});
     WindowLog log(F());
     int step = 0, mismatched = 0;
     log.Probe = [&] {
         if (++step > 23) return;
-        TMyGraphic want;
-        want.SetSize(640, 480);
-        ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
+        ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), want, (255 * step + 12) / 24);
         if (!SamePixels(F().WindowBitmap(), want)) ++mismatched;
     };
-    Scr().MaskWipe(0, 4, 0);
+    Scr().MaskWipe(2, 4, 0);
     ASSERT_EQ(log.Changes.size(), 24u);
     EXPECT_EQ(mismatched, 0);
-    EXPECT_EQ(log.Changes[0].Height(), 480);
-    int partial = 0;
-    for (std::size_t k = 1; k < 23; ++k) partial += log.Changes[k].Height() < 480;
-    EXPECT_GT(partial, 10);
-    EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4)));
 }
 
 TEST_F(Transition, MaskWipeModesLoadTheirMaskPicture) {
