@@ -6,7 +6,8 @@
 #     minimal-window showing the same picture (hyperfine, median of runs);
 #   - resident memory at that waiting page against minimal-window kept open;
 #   - CPU share of one core while reading: a page of text typed at the normal
-#     speed, then the page wait with its wait mark (scale 1 and 2, full screen);
+#     speed, then the page wait with its wait mark (scale 1 and 2, full screen),
+#     against typing-window, a plain widget typing the same text at the same pace;
 #   - CPU share while a button screen waits for the pointer: the demo game at
 #     its title menu (its logo ends about 3 s after the start).
 # Usage: window-figures.sh [BUILD_DIR] [OTHER_KADOR]  (OTHER_KADOR: measured
@@ -17,8 +18,9 @@ other="$2"
 kador="$build/kador"
 tool="$build/tools/kador-tool"
 minimal="$build/bench/window/minimal-window"
+typing="$build/bench/window/typing-window"
 demo="$build/demo"
-for f in "$kador" "$tool" "$minimal" "$demo/gothic2.dat" "$demo/maincon.scs" "$demo/Graphics/bg1.gsa" \
+for f in "$kador" "$tool" "$minimal" "$typing" "$demo/gothic2.dat" "$demo/maincon.scs" "$demo/Graphics/bg1.gsa" \
     "$demo/Graphics/start01.sga"; do
     [ -e "$f" ] || { echo "window-figures: missing $f (build the project and the demo first)" >&2; exit 2; }
 done
@@ -39,6 +41,7 @@ printf '#init\n#graphic draw 0 "bg1.gsa"\n%%\n' > "$work/first.txt"
     for line in 1 2 3 4; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
     printf '%%\n'
 } > "$work/reading.txt"
+sed -n '5,8p' "$work/reading.txt" > "$work/reading-lines.txt"
 "$tool" pack --form 2 --utf8 "$work/first.txt" "$work/first/maincon.scs"
 "$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
 "$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
@@ -78,6 +81,8 @@ SAMPLE
     [ -n "$other" ] && echo "    -n other '$other --input $work/no-input.txt $work/first' \\"
     echo "    -n kador '$kador --input $work/no-input.txt $work/first'"
     echo "sample 'minimal-window, open' 2 4 $minimal $work/bg1.png --stay"
+    # "text wait 1": 18 ms a character.
+    echo "sample 'typing-window, typing a page' 0.6 1.8 $typing $work/bg1.png $work/reading-lines.txt 18"
     for k in kador ${other:+other}; do
         bin=$kador
         [ "$k" = other ] && bin=$other
