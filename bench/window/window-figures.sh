@@ -6,7 +6,7 @@
 #     minimal-window showing the same picture (hyperfine, median of runs);
 #   - resident memory at that waiting page against minimal-window kept open;
 #   - CPU share of one core while reading: a page of text typed at the normal
-#     speed, then the page wait with its wait mark (scale 1 and 2, full screen),
+#     speed (3 s of it), then the page wait with its wait mark (scale 1 and 2, full screen),
 #     against typing-window, a plain widget typing the same text at the same pace;
 #   - CPU share while a button screen waits for the pointer: the demo game at
 #     its title menu (its logo ends about 3 s after the start).
@@ -38,10 +38,11 @@ done
 printf '#init\n#graphic draw 0 "bg1.gsa"\n%%\n' > "$work/first.txt"
 {
     printf '#init\n#text wait 1\n#graphic draw 0 "bg1.gsa"\n#text frame on\n'
-    for line in 1 2 3 4; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
+    # Three pages' lines without a wait: over 5 s of typing.
+    for line in 1 2 3 4 5 6 7 8 9 10 11 12; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
     printf '%%\n'
 } > "$work/reading.txt"
-sed -n '5,8p' "$work/reading.txt" > "$work/reading-lines.txt"
+sed -n '5,16p' "$work/reading.txt" > "$work/reading-lines.txt"
 "$tool" pack --form 2 --utf8 "$work/first.txt" "$work/first/maincon.scs"
 "$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
 "$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
@@ -82,20 +83,20 @@ SAMPLE
     echo "    -n kador '$kador --input $work/no-input.txt $work/first'"
     echo "sample 'minimal-window, open' 2 4 $minimal $work/bg1.png --stay"
     # "text wait 1": 18 ms a character.
-    echo "sample 'typing-window, typing a page' 0.6 1.8 $typing $work/bg1.png $work/reading-lines.txt 18"
+    echo "sample 'typing-window, typing a page' 0.6 3.6 $typing $work/bg1.png $work/reading-lines.txt 18"
     for k in kador ${other:+other}; do
         bin=$kador
         [ "$k" = other ] && bin=$other
         echo "sample '$k, waiting page (no text)' 2 4 $bin $work/first"
         echo "sample '$k, title menu waiting' 8 18 $bin $work/demo"
         for scale in 1 2; do
-            echo "sample '$k scale $scale, typing a page' 0.6 1.8 $bin --scale $scale $work/reading"
-            echo "sample '$k scale $scale, page wait' 4 14 $bin --scale $scale $work/reading"
+            echo "sample '$k scale $scale, typing a page' 0.6 3.6 $bin --scale $scale $work/reading"
+            echo "sample '$k scale $scale, page wait' 7 17 $bin --scale $scale $work/reading"
         done
         # Full screen came with the display modes: not in older builds.
         if [ "$k" = kador ]; then
-            echo "sample '$k full screen, typing a page' 0.6 1.8 $bin --fullscreen $work/reading"
-            echo "sample '$k full screen, page wait' 4 14 $bin --fullscreen $work/reading"
+            echo "sample '$k full screen, typing a page' 0.6 3.6 $bin --fullscreen $work/reading"
+            echo "sample '$k full screen, page wait' 7 17 $bin --fullscreen $work/reading"
         fi
     done
 } > "$work/inside.sh"
