@@ -266,15 +266,15 @@ MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b,
     }
 }
 
-TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
-                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
+TRect MaskWipePlan::Pieces(int before, int v, int copyLeft, int copyTop,
+                           std::vector<TForm::LinePiece>& pieces) const {
     // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255:
     // a block changes unless its greatest byte weighs 0 now or its least
     // weighed 255 before.
     const int now = static_cast<int>(Weight(v));
     const bool all = before < 0;
     const int then = static_cast<int>(Weight(before));
-    const auto rowPixels = static_cast<std::size_t>(Size.Width);
+    const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
     int firstRow = Size.Height, lastRow = -1, firstBlock = kBlocks, lastBlock = -1;
     for (int r = 0; r < Size.Height; ++r) {
         const std::uint8_t* low = Low.data() + static_cast<std::size_t>(r) * kBlocks;
@@ -282,29 +282,17 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
         const auto changes = [&](int k) {
             return all || (2 * high[k] + 4 * now - 512 > 0 && 2 * low[k] + 4 * then - 512 < 255);
         };
-        const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
         for (int k = 0; k < blocks;) {
             if (!changes(k)) {
                 ++k;
                 continue;
             }
-            // A run of changing blocks, blended in one go.
+            // A run of changing blocks, one piece.
             int end = k + 1;
             while (end < blocks && changes(end)) ++end;
-            const int i = 3 * k * kBlockPixels, n = 3 * std::min(Size.Width, end * kBlockPixels) - i;
-            const std::uint8_t* m = Bytes.data() + rowPixels * static_cast<std::size_t>(r) + i / 3;
-            if (copy) {
-                // Into the canvas, which the window's paint reads next, then
-                // from there (still in the cache) into d, which nothing reads
-                // during the run.
-                const int line = copyTop + Size.Height - 1 - r;
-                std::uint8_t* out = copy->ScanLine(line) + 3 * copyLeft + i;
-                PixelMaskBlend(out, Row(a, r) + i, Row(b, r) + i, m, now, n / 3);
-                StreamBytes(Row(d, r) + i, out, n);
-                if (pieces) pieces->push_back(TForm::LinePiece{line, copyLeft + i / 3, copyLeft + (i + n) / 3});
-            } else {
-                PixelMaskBlend(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, m, now, n / 3);
-            }
+            const int line = copyTop + Size.Height - 1 - r;
+            pieces.push_back(
+                TForm::LinePiece{line, copyLeft + k * kBlockPixels, copyLeft + std::min(Size.Width, end * kBlockPixels)});
             firstRow = std::min(firstRow, r);
             lastRow = r;
             firstBlock = std::min(firstBlock, k);
@@ -312,10 +300,46 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
             k = end;
         }
     }
-    if (copy) StreamFence();
     if (lastRow < 0) return TRect{};
     return TRect{firstBlock * kBlockPixels, Size.Height - 1 - lastRow, std::min(Size.Width, (lastBlock + 1) * kBlockPixels),
                  Size.Height - firstRow};
+}
+
+void MaskWipePlan::DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft,
+                             int copyTop, const TForm::LinePiece& piece) const {
+    const int r = Size.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft, n = piece.Right - piece.Left;
+    if (r < 0 || r >= Size.Height || x < 0 || n <= 0 || x + n > Size.Width) return;
+    const int i = 3 * x;
+    const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) + x;
+    // Onto the copy, which is read next, then from there (still in the
+    // cache) into d, which nothing reads during the run.
+    std::uint8_t* out = copy.ScanLine(piece.Y) + 3 * piece.Left;
+    PixelMaskBlend(out, Row(a, r) + i, Row(b, r) + i, m, static_cast<int>(Weight(v)), n);
+    StreamBytes(Row(d, r) + i, out, 3 * n);
+}
+
+void MaskWipePlan::EndPieces() { StreamFence(); }
+
+TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
+                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
+    std::vector<TForm::LinePiece> own;
+    std::vector<TForm::LinePiece>& list = pieces ? *pieces : own;
+    const std::size_t first = list.size();
+    const TRect changed = Pieces(before, v, copy ? copyLeft : 0, copy ? copyTop : 0, list);
+    const int now = static_cast<int>(Weight(v));
+    for (std::size_t k = first; k < list.size(); ++k) {
+        const TForm::LinePiece& piece = list[k];
+        if (copy) {
+            DrawPiece(d, a, b, v, *copy, copyLeft, copyTop, piece);
+            continue;
+        }
+        const int r = Size.Height - 1 - piece.Y, i = 3 * piece.Left;
+        const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) +
+                                static_cast<std::size_t>(piece.Left);
+        PixelMaskBlend(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, m, now, piece.Right - piece.Left);
+    }
+    if (copy) EndPieces();
+    return changed;
 }
 
 }  // namespace ScreenSteps

@@ -129,6 +129,14 @@ public:
     // line; empty when nothing could change.
     TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
                int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
+    // The same step in two halves: the pieces of copy it changes (appended
+    // to pieces, the area returned as Step returns it), then each piece
+    // drawn, in any order: blended onto copy and from there into d.
+    // EndPieces after the last.
+    TRect Pieces(int before, int v, int copyLeft, int copyTop, std::vector<TForm::LinePiece>& pieces) const;
+    void DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
+                   const TForm::LinePiece& piece) const;
+    static void EndPieces();
 
 private:
     PixelArea Size;
