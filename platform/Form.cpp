@@ -389,6 +389,10 @@ struct TForm::Impl {
     int ChangesSincePaint = 0;
     bool PiecesKnown = false;
     std::vector<TForm::LinePiece> Pieces;
+    // The pieces DrawPieces has yet to draw, and how.
+    TForm::PieceDrawer Drawer = nullptr;
+    void* DrawerContext = nullptr;
+    std::vector<TForm::LinePiece> ToDraw;
     // The window's image as the last paint of the canvas's size left it
     // holding the canvas: its identity and where the canvas lay on it;
     // Image 0 when the last paint was of another kind.
@@ -396,6 +400,7 @@ struct TForm::Impl {
     QPoint PaintedAt;
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
+    bool Notifying = false;  // DrawPieces tells the canvas's watchers of a change already marked
     bool Smooth = false;
     bool Integer = false;  // whole-number scaling, centred
     // The state last asked for. The desktop reports state changes later; a
@@ -418,6 +423,8 @@ struct TForm::Impl {
     // (region in window pixels, at the device's pixels from them; shift the
     // device's pixels from the canvas's).
     bool PaintPiecesOnly(const QImage& device, const QPoint& at, const QPoint& shift, const QRegion& region) const;
+    // Draws the pieces DrawPieces left to draw, if any.
+    void FinishDrawing();
     // Brings View up to date with the canvas.
     void RefreshView();
     // Makes the scaling steps for a target of size t.
@@ -462,6 +469,7 @@ protected:
         const int changes = P->ChangesSincePaint;
         P->PaintedImage = 0;
         P->ChangesSincePaint = 0;
+        if (P->PaintPending) P->FinishDrawing();
         if (P->PaintPending) {
             P->PaintPending = false;
             P->PiecesKnown = false;
@@ -480,7 +488,7 @@ protected:
         QPainter painter(this);
         const QRect t = Target();
         for (const QRect& r : region.subtracted(t)) painter.fillRect(r, Qt::black);
-        if (P->Window.Width() <= 0 || P->Window.Height() <= 0) return;
+        if (P->Window.Width() <= 0 || P->Window.Height() <= 0) return P->FinishDrawing();
         const QRegion inside = region.intersected(t);
         if (t.size() == QSize(P->Window.Width(), P->Window.Height())) {
             // Same size: each area is the canvas's pixels as words. Straight
@@ -498,14 +506,22 @@ protected:
                 const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
                 P->PaintedImage = image;
                 P->PaintedAt = at + t.topLeft();
+                // Pieces to draw are taken over as they are drawn when they
+                // all lie in the change.
+                const bool drawing = piecesOnly && P->Drawer && P->ToDraw.size() == P->Pieces.size();
+                if (!drawing) P->FinishDrawing();
                 if (piecesOnly) {
                     // The rest of the area holds the canvas already.
                     const QPoint shift = at + t.topLeft();
-                    for (const TForm::LinePiece& piece : P->Pieces)
+                    const TForm::PieceDrawer draw = drawing ? P->Drawer : nullptr;
+                    P->Drawer = nullptr;
+                    for (const TForm::LinePiece& piece : P->Pieces) {
+                        if (draw) draw(P->DrawerContext, piece);
                         CanvasToViewStreamed(P->Window.ScanLine(piece.Y) + 3 * piece.Left,
                                              bits + static_cast<std::size_t>(piece.Y + shift.y()) * stride +
                                                  static_cast<std::size_t>(piece.Left + shift.x()),
                                              piece.Right - piece.Left);
+                    }
                     StreamFence();
                     return;
                 }
@@ -520,6 +536,7 @@ protected:
                 }
                 return;
             }
+            P->FinishDrawing();
             P->RefreshView();
             for (const QRect& r : inside) painter.drawImage(r.topLeft(), P->View, r.translated(-t.topLeft()));
             return;
@@ -528,6 +545,7 @@ protected:
         // pixels when the painter allows it (at full screen a copy of the
         // scaled picture costs as much as its scaling), else into Scratch and
         // drawn from there.
+        P->FinishDrawing();
         P->PrepareScaling(t.size());
         QPoint at;
         if (QImage* device = DirectImage(painter, at)) {
@@ -676,7 +694,7 @@ QRect TForm::Impl::WidgetRect(const TRect& canvasRect) const {
 }
 
 void TForm::Impl::MarkDirty(const TRect& changed) {
-    if (InPaint) return;
+    if (InPaint || Notifying) return;
     PiecesKnown = false;
     const TRect r{std::max(0, changed.Left), std::max(0, changed.Top), std::min(Window.Width(), changed.Right),
                   std::min(Window.Height(), changed.Bottom)};
@@ -730,6 +748,41 @@ void TForm::NarrowLastChange(const LinePiece* pieces, std::size_t count) {
         const int left = std::max(p.Left, c.Left), right = std::min(p.Right, c.Right);
         if (p.Y >= c.Top && p.Y < c.Bottom && left < right) P->Pieces.push_back(LinePiece{p.Y, left, right});
     }
+}
+
+void TForm::DrawPieces(const TRect& area, const LinePiece* pieces, std::size_t count, PieceDrawer draw,
+                       void* context) {
+    P->FinishDrawing();
+    P->MarkDirty(area);
+    NarrowLastChange(pieces, count);
+    // Whoever else watches the canvas hears of the change once it is drawn;
+    // the window itself knows of it already.
+    struct Notify {
+        TForm::Impl* P;
+        TRect Area;
+        ~Notify() {
+            P->Notifying = true;
+            if (P->Window.Canvas.OnChange) P->Window.Canvas.OnChange(Area);
+            P->Notifying = false;
+        }
+    } notify{P, area};
+    if (P->PiecesKnown && P->Pieces.size() == count) {
+        // The pieces clipped to the change are the pieces themselves.
+        P->Drawer = draw;
+        P->DrawerContext = context;
+        P->ToDraw = P->Pieces;
+        FlushPaint();
+    } else {
+        for (std::size_t i = 0; i < count; ++i) draw(context, pieces[i]);
+    }
+    P->FinishDrawing();
+}
+
+void TForm::Impl::FinishDrawing() {
+    const TForm::PieceDrawer draw = Drawer;
+    if (!draw) return;
+    Drawer = nullptr;
+    for (const TForm::LinePiece& piece : ToDraw) draw(DrawerContext, piece);
 }
 
 void TForm::Impl::RefreshView() {

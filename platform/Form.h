@@ -85,6 +85,14 @@ public:
     // otherwise the whole rectangle is painted. Any other change or paint
     // forgets them.
     void NarrowLastChange(const LinePiece* pieces, std::size_t count);
+    // Writes the pixels of one piece onto the canvas (and whatever else it keeps).
+    using PieceDrawer = void (*)(void* context, const LinePiece& piece);
+    // A change of area made of count pieces, drawn and painted at once: a
+    // window of the canvas's size that can bring over the pieces alone has
+    // each piece drawn and taken into its image while the piece's pixels
+    // are fresh; any other window has them all drawn and then painted as
+    // any change. Every piece is drawn when this returns.
+    void DrawPieces(const TRect& area, const LinePiece* pieces, std::size_t count, PieceDrawer draw, void* context);
 
     // Erases the canvas to Color and calls FormPaint at the next paint.
     void Invalidate();

@@ -14,6 +14,10 @@
 #include "platform/VectorClones.h"
 #include "screen/ScreenSteps.h"
 
+#if KADOR_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 // Copies of a kernel for processors with wider vectors or byte shuffles.
 #define KADOR_VECTOR_CLONES KADOR_CLONES_SHUFFLE
 
@@ -170,33 +174,86 @@ void StreamFence() {
 #endif
 }
 
-// n bytes of one row by their spread mask bytes.
-KADOR_VECTOR_CLONES
-void SpreadMaskBlendBytes(std::uint8_t* __restrict out, const std::uint8_t* __restrict pa,
-                          const std::uint8_t* __restrict pb, const std::uint8_t* __restrict spread, int level,
-                          int n) {
-    const auto base = static_cast<std::int16_t>(4 * level - 512);
-    for (int i = 0; i < n; ++i) {
-        const auto w = static_cast<std::int16_t>(2 * spread[i] + base);
-        const unsigned wb = w < 0 ? 0u : w > 255 ? 255u : static_cast<unsigned>(w);
-        out[i] = static_cast<std::uint8_t>(BGraphic::Mul(255 - wb, pa[i]) + BGraphic::Mul(wb, pb[i]));
+// The weight of mask byte m at a level whose base is 4 level - 512.
+inline unsigned MaskWeight(int base, std::uint8_t m) {
+    const int w = 2 * m + base;
+    return w < 0 ? 0u : w > 255 ? 255u : static_cast<unsigned>(w);
+}
+
+// n pixels of one row by their mask bytes (one a pixel), each weight used
+// for the pixel's three colour bytes.
+void PixelMaskBlendPlain(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t* pb, const std::uint8_t* pm,
+                         int base, int n) {
+    for (int x = 0; x < n; ++x) {
+        const unsigned wb = MaskWeight(base, pm[x]), wa = 255 - wb;
+        for (int k = 3 * x; k < 3 * x + 3; ++k)
+            out[k] = static_cast<std::uint8_t>(BGraphic::Mul(wa, pa[k]) + BGraphic::Mul(wb, pb[k]));
     }
+}
+
+#if KADOR_WIDE_KERNELS
+// The same 16 pixels at a time: the 16 weights computed once on 16-bit
+// lanes, spread over the pixels' 48 bytes by three byte shuffles, so the
+// mask is read once a pixel instead of once a colour byte.
+__attribute__((target("ssse3"))) int PixelMaskBlendSsse3(std::uint8_t* out, const std::uint8_t* pa,
+                                                         const std::uint8_t* pb, const std::uint8_t* pm, int base,
+                                                         int n) {
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi16(255), bv = _mm_set1_epi16(static_cast<short>(base));
+    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    // (wa * a >> 8) + (wb * b >> 8) on the 16-bit lanes of one half.
+    const auto mix = [&](__m128i a, __m128i b, __m128i wb) {
+        const __m128i wa = _mm_sub_epi16(all, wb);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(a, wa), 8), _mm_srli_epi16(_mm_mullo_epi16(b, wb), 8));
+    };
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pm + x));
+        // 2m + base taken into 0..255 by the saturating pack.
+        const __m128i lo = _mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(m, zero), 1), bv);
+        const __m128i hi = _mm_add_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(m, zero), 1), bv);
+        const __m128i weights = _mm_packus_epi16(lo, hi);
+        for (int k = 0; k < 3; ++k) {
+            const int i = 3 * x + 16 * k;
+            const __m128i w = _mm_shuffle_epi8(weights, spread[k]);
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+            const __m128i l = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(w, zero));
+            const __m128i h = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(w, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(l, h));
+        }
+    }
+    return x;
+}
+#endif
+
+// n pixels of one row by their mask bytes.
+void PixelMaskBlend(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_t* pb, const std::uint8_t* pm,
+                    int level, int n) {
+    const int base = 4 * level - 512;
+    int x = 0;
+#if KADOR_WIDE_KERNELS
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) x = PixelMaskBlendSsse3(out, pa, pb, pm, base, n);
+#endif
+    PixelMaskBlendPlain(out + 3 * x, pa + 3 * x, pb + 3 * x, pm + x, base, n - x);
 }
 
 }  // namespace
 
 MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask)
     : Size(CommonArea({&d, &a, &b, &mask})) {
-    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
-    Spread.resize(rowBytes * static_cast<std::size_t>(Size.Height));
+    const auto rowPixels = static_cast<std::size_t>(Size.Width);
+    Bytes.resize(rowPixels * static_cast<std::size_t>(Size.Height));
     Low.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
     High.assign(static_cast<std::size_t>(Size.Height) * kBlocks, 0);
     for (int r = 0; r < Size.Height; ++r) {
         const std::uint8_t* m = Row(mask, r);
-        std::uint8_t* out = Spread.data() + rowBytes * static_cast<std::size_t>(r);
-        for (int x = 0; x < Size.Width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = m[3 * x];
+        std::uint8_t* out = Bytes.data() + rowPixels * static_cast<std::size_t>(r);
+        for (int x = 0; x < Size.Width; ++x) out[x] = m[3 * x];
         for (int k = 0; k * kBlockPixels < Size.Width; ++k) {
-            const int first = 3 * k * kBlockPixels, last = 3 * std::min(Size.Width, (k + 1) * kBlockPixels);
+            const int first = k * kBlockPixels, last = std::min(Size.Width, (k + 1) * kBlockPixels);
             std::uint8_t low = 255, high = 0;
             for (int i = first; i < last; ++i) {
                 low = std::min(low, out[i]);
@@ -209,15 +266,15 @@ MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b,
     }
 }
 
-TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
-                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
+TRect MaskWipePlan::Pieces(int before, int v, int copyLeft, int copyTop,
+                           std::vector<TForm::LinePiece>& pieces) const {
     // The weight of mask byte m at level l is 2m + 4l - 512 taken into 0..255:
     // a block changes unless its greatest byte weighs 0 now or its least
     // weighed 255 before.
     const int now = static_cast<int>(Weight(v));
     const bool all = before < 0;
     const int then = static_cast<int>(Weight(before));
-    const auto rowBytes = static_cast<std::size_t>(Size.Width) * 3;
+    const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
     int firstRow = Size.Height, lastRow = -1, firstBlock = kBlocks, lastBlock = -1;
     for (int r = 0; r < Size.Height; ++r) {
         const std::uint8_t* low = Low.data() + static_cast<std::size_t>(r) * kBlocks;
@@ -225,29 +282,17 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
         const auto changes = [&](int k) {
             return all || (2 * high[k] + 4 * now - 512 > 0 && 2 * low[k] + 4 * then - 512 < 255);
         };
-        const int blocks = (Size.Width + kBlockPixels - 1) / kBlockPixels;
         for (int k = 0; k < blocks;) {
             if (!changes(k)) {
                 ++k;
                 continue;
             }
-            // A run of changing blocks, blended in one go.
+            // A run of changing blocks, one piece.
             int end = k + 1;
             while (end < blocks && changes(end)) ++end;
-            const int i = 3 * k * kBlockPixels, n = 3 * std::min(Size.Width, end * kBlockPixels) - i;
-            const std::uint8_t* spread = Spread.data() + rowBytes * static_cast<std::size_t>(r) + i;
-            if (copy) {
-                // Into the canvas, which the window's paint reads next, then
-                // from there (still in the cache) into d, which nothing reads
-                // during the run.
-                const int line = copyTop + Size.Height - 1 - r;
-                std::uint8_t* out = copy->ScanLine(line) + 3 * copyLeft + i;
-                SpreadMaskBlendBytes(out, Row(a, r) + i, Row(b, r) + i, spread, now, n);
-                StreamBytes(Row(d, r) + i, out, n);
-                if (pieces) pieces->push_back(TForm::LinePiece{line, copyLeft + i / 3, copyLeft + (i + n) / 3});
-            } else {
-                SpreadMaskBlendBytes(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, spread, now, n);
-            }
+            const int line = copyTop + Size.Height - 1 - r;
+            pieces.push_back(
+                TForm::LinePiece{line, copyLeft + k * kBlockPixels, copyLeft + std::min(Size.Width, end * kBlockPixels)});
             firstRow = std::min(firstRow, r);
             lastRow = r;
             firstBlock = std::min(firstBlock, k);
@@ -255,10 +300,46 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
             k = end;
         }
     }
-    if (copy) StreamFence();
     if (lastRow < 0) return TRect{};
     return TRect{firstBlock * kBlockPixels, Size.Height - 1 - lastRow, std::min(Size.Width, (lastBlock + 1) * kBlockPixels),
                  Size.Height - firstRow};
+}
+
+void MaskWipePlan::DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft,
+                             int copyTop, const TForm::LinePiece& piece) const {
+    const int r = Size.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft, n = piece.Right - piece.Left;
+    if (r < 0 || r >= Size.Height || x < 0 || n <= 0 || x + n > Size.Width) return;
+    const int i = 3 * x;
+    const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) + x;
+    // Onto the copy, which is read next, then from there (still in the
+    // cache) into d, which nothing reads during the run.
+    std::uint8_t* out = copy.ScanLine(piece.Y) + 3 * piece.Left;
+    PixelMaskBlend(out, Row(a, r) + i, Row(b, r) + i, m, static_cast<int>(Weight(v)), n);
+    StreamBytes(Row(d, r) + i, out, 3 * n);
+}
+
+void MaskWipePlan::EndPieces() { StreamFence(); }
+
+TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
+                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
+    std::vector<TForm::LinePiece> own;
+    std::vector<TForm::LinePiece>& list = pieces ? *pieces : own;
+    const std::size_t first = list.size();
+    const TRect changed = Pieces(before, v, copy ? copyLeft : 0, copy ? copyTop : 0, list);
+    const int now = static_cast<int>(Weight(v));
+    for (std::size_t k = first; k < list.size(); ++k) {
+        const TForm::LinePiece& piece = list[k];
+        if (copy) {
+            DrawPiece(d, a, b, v, *copy, copyLeft, copyTop, piece);
+            continue;
+        }
+        const int r = Size.Height - 1 - piece.Y, i = 3 * piece.Left;
+        const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) +
+                                static_cast<std::size_t>(piece.Left);
+        PixelMaskBlend(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, m, now, piece.Right - piece.Left);
+    }
+    if (copy) EndPieces();
+    return changed;
 }
 
 }  // namespace ScreenSteps

@@ -105,8 +105,8 @@ void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& ma
 
 // A wipe by mask planned once for its whole run, so that a step touches only
 // the pixels it can change. A pixel's weight depends on its mask byte and
-// the level alone: the plan keeps each pixel's mask byte spread over its
-// three colour bytes (no weights to spread at each step) and the least and
+// the level alone: the plan keeps each pixel's mask byte (one byte a pixel,
+// a third of the mask's bytes to read at each step) and the least and
 // greatest mask byte of every block of kBlockPixels pixels of a row (a
 // block whose pixels all weighed 255 at the step before, or all weigh 0
 // now, is left as it is). The mask is read once: a plan holds for a mask
@@ -129,10 +129,18 @@ public:
     // line; empty when nothing could change.
     TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
                int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
+    // The same step in two halves: the pieces of copy it changes (appended
+    // to pieces, the area returned as Step returns it), then each piece
+    // drawn, in any order: blended onto copy and from there into d.
+    // EndPieces after the last.
+    TRect Pieces(int before, int v, int copyLeft, int copyTop, std::vector<TForm::LinePiece>& pieces) const;
+    void DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
+                   const TForm::LinePiece& piece) const;
+    static void EndPieces();
 
 private:
     PixelArea Size;
-    std::vector<std::uint8_t> Spread;  // Size.Height rows of Size.Width * 3 bytes, counted upward
+    std::vector<std::uint8_t> Bytes;  // the mask bytes: Size.Height rows of Size.Width, counted upward
     std::vector<std::uint8_t> Low, High;  // per row, kBlocks blocks
 };
 

@@ -277,31 +277,47 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     const bool intoWindow = screenSized && canvas.PixelFormat() == TPixelFormat::pf24bit && window.Left >= 0 &&
                             window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
     std::vector<TForm::LinePiece> pieces;
+    // What drawing a piece of a step takes.
+    struct Piece {
+        const ScreenSteps::MaskWipePlan& Plan;
+        TMyGraphic& D;
+        const TBitmap& A;
+        const TMyGraphic& B;
+        TBitmap& Canvas;
+        TRect Window;
+        int Level = 0;
+    } step{plan, d, a, b, canvas, window};
+    const auto draw = [](void* context, const TForm::LinePiece& piece) {
+        const auto& s = *static_cast<const Piece*>(context);
+        s.Plan.DrawPiece(s.D, s.A, s.B, s.Level, s.Canvas, s.Window.Left, s.Window.Top, piece);
+    };
     int before = -1;
     for (int k = 1; k <= 23; ++k) {
         const int v = (255 * k + 12) / 24;
-        pieces.clear();
-        const TRect changed =
-            plan.Step(d, a, b, before, v, intoWindow ? &canvas : nullptr, window.Left, window.Top, &pieces);
-        before = v;
-        const bool empty = changed.Left >= changed.Right || changed.Top >= changed.Bottom;
-        if (!screenSized) {
-            ShowPixelStep(*this, d, schedule, 41);
+        if (!intoWindow) {
+            const TRect changed = plan.Step(d, a, b, before, v);
+            before = v;
+            const bool empty = changed.Left >= changed.Right || changed.Top >= changed.Bottom;
+            if (!screenSized) ShowPixelStep(*this, d, schedule, 41);
+            else ShowPixelStep(*this, d, schedule, 41, empty ? TRect{0, 0, kScreenWidth, 1} : changed);
             continue;
         }
-        if (!intoWindow || empty) {
-            ShowPixelStep(*this, d, schedule, 41, empty ? TRect{0, 0, kScreenWidth, 1} : changed);
+        pieces.clear();
+        const TRect changed = plan.Pieces(before, v, window.Left, window.Top, pieces);
+        before = v;
+        if (changed.Left >= changed.Right || changed.Top >= changed.Bottom) {
+            ShowPixelStep(*this, d, schedule, 41, TRect{0, 0, kScreenWidth, 1});
             continue;
         }
         const std::uint32_t elapsed = schedule.Elapsed();
         schedule.Advance(41);
-        // The canvas holds the step already: the window is told, as a copy
-        // onto it would tell it.
+        // The pieces are blended onto the canvas as the window takes them
+        // over; scattered levels change a scattered part of the area, and
+        // the window brings only that part over.
+        step.Level = v;
         Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
-        if (Window.Canvas().OnChange) Window.Canvas().OnChange(ToWindowRect(changed));
-        // Scattered levels change a scattered part of that area: the window
-        // brings only that part over.
-        Window.NarrowLastChange(pieces.data(), pieces.size());
+        Window.DrawPieces(ToWindowRect(changed), pieces.data(), pieces.size(), draw, &step);
+        ScreenSteps::MaskWipePlan::EndPieces();
         schedule.SleepIfAhead(elapsed);
     }
     EndTransition(*this, Kind::MaskWipe);

@@ -222,6 +222,55 @@ TEST(FormScaling, AnEditBoxFollowsTheScaledPicture) {
     EXPECT_NEAR(box->geometry().top(), top + 50 * scale, 1);
 }
 
+// Pieces drawn as the paint takes them over: each drawn once, on the canvas
+// and in the window's image, and a watcher of the canvas hears of the change
+// once, after the drawing; a notice over them or a hidden window has them
+// drawn all the same.
+TEST(FormPaint, DrawnPiecesReachTheCanvasAndTheWindowOnce) {
+    struct Case {
+        const char* Name;
+        bool Shown, Notice;
+    } cases[] = {{"shown", true, false}, {"a notice over them", true, true}, {"hidden", false, false}};
+    for (const Case& c : cases) {
+        RecordingForm form;
+        form.SetClientSize(700, 48);
+        if (c.Shown) form.Show();
+        if (c.Notice) form.ShowNotice("notice", 60000);
+        Settle();
+        struct Drawing {
+            TForm* Form;
+            int Calls = 0;
+        } drawing{&form};
+        int told = 0;
+        bool drawnWhenTold = false;
+        form.Canvas().OnChange = [&, previous = form.Canvas().OnChange](const TRect& r) {
+            ++told;
+            drawnWhenTold = form.WindowBitmap().ScanLine(20)[3 * 600] == 0xFF;
+            previous(r);
+        };
+        const TForm::LinePiece pieces[] = {{12, 3, 650}, {20, 600, 690}};
+        form.DrawPieces(TRect{1, 10, 690, 30}, pieces, 2, [](void* context, const TForm::LinePiece& piece) {
+            auto& d = *static_cast<Drawing*>(context);
+            ++d.Calls;
+            std::memset(d.Form->WindowBitmap().ScanLine(piece.Y) + 3 * piece.Left, 0xFF,
+                        3 * static_cast<std::size_t>(piece.Right - piece.Left));
+        }, &drawing);
+        EXPECT_EQ(drawing.Calls, 2) << c.Name;
+        EXPECT_EQ(told, 1) << c.Name;
+        EXPECT_TRUE(drawnWhenTold) << c.Name;
+        EXPECT_EQ(form.WindowBitmap().ScanLine(12)[3 * 649], 0xFF) << c.Name;
+        if (!c.Shown) continue;
+        Settle();
+        TBitmap stored;
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        int shown = 0;
+        for (int x = 400; x < 650; ++x) shown += stored.ScanLine(12)[3 * x] == 0xFF;
+        for (int x = 600; x < 690; ++x) shown += stored.ScanLine(20)[3 * x] == 0xFF;
+        EXPECT_EQ(shown, 250 + 90) << c.Name;
+        EXPECT_EQ(stored.ScanLine(12)[3 * 650], 0) << c.Name;
+    }
+}
+
 // A change narrowed to pieces of its rectangle brings only those pieces to a
 // window of the canvas's size; with any other change since the paint before,
 // or a notice shown over it, the whole rectangle is painted.

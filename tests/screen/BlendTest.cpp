@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/BGraphic.h"
@@ -103,6 +104,45 @@ TEST(BlendKernels, NoiseBlendsFollowTheRunningNoiseIndex) {
             EXPECT_EQ(noise.Index, index);
             EXPECT_EQ(rand, expectedRand);
         }
+}
+
+// A planned wipe stepped through its levels, blending only what each level
+// can change, leaves the mask blend of that level on the picture and, when
+// it copies, on the copy's area alone; every mask byte occurs, and the last
+// block of a row and the last pixels of a vector run are partial.
+TEST(BlendKernels, APlannedMaskWipeLeavesTheMaskBlendOfEachLevel) {
+    BGraphic::BuildTables();
+    using ScreenSteps::Row;
+    for (bool copying : {false, true}) {
+        Pictures p;
+        TMyGraphic want, copy;
+        want.SetSize(Pictures::W, Pictures::H);
+        copy.SetSize(Pictures::W + 9, Pictures::H + 5);
+        std::memset(copy.Bits(), 0x5A, copy.BitsSize());
+        const ScreenSteps::MaskWipePlan plan(p.D, p.A, p.B, p.Mask);
+        constexpr int kLeft = 7, kTop = 3;
+        int before = -1;
+        for (int k = 1; k <= 23; ++k) {
+            const int v = (255 * k + 12) / 24;
+            std::vector<TForm::LinePiece> pieces;
+            plan.Step(p.D, p.A, p.B, before, v, copying ? &copy : nullptr, kLeft, kTop, &pieces);
+            before = v;
+            ScreenSteps::MaskBlend(want, p.A, p.B, p.Mask, v);
+            ExpectBytes(p.D, [&](int r, int i) { return Row(want, r)[i]; }, copying ? "copying" : "plain", v);
+            if (!copying) continue;
+            for (int y = 0; y < copy.Height(); ++y)
+                for (int i = 0; i < copy.Width() * 3; ++i) {
+                    const int r = Pictures::H - 1 - (y - kTop), x = i / 3 - kLeft;
+                    const bool inside = r >= 0 && r < Pictures::H && x >= 0 && x < Pictures::W;
+                    ASSERT_EQ(copy.ScanLine(y)[i], inside ? Row(want, r)[i - 3 * kLeft] : 0x5A)
+                        << "level " << v << " line " << y << " byte " << i;
+                }
+            for (const TForm::LinePiece& piece : pieces) {
+                EXPECT_TRUE(piece.Y >= kTop && piece.Y < kTop + Pictures::H) << piece.Y;
+                EXPECT_TRUE(piece.Left >= kLeft && piece.Left < piece.Right && piece.Right <= kLeft + Pictures::W);
+            }
+        }
+    }
 }
 
 }  // namespace
