@@ -229,7 +229,7 @@ void InputPlayer::PerformNext() {
             Wait(a.X);
             break;
         case InputAction::Kind::Typing:
-            // Taken in OnIdle; two in a row are one.
+            // Taken in OnIdle; one met here (the second of two in a row) does nothing.
             break;
     }
 }

@@ -197,7 +197,7 @@ void TMainForm::StopInterpreter() {
 void TMainForm::QuitGame() {
     ShutdownDone = 1;
     Mouse.QuitRequested = 1;
-    Displays->Restore(Mouse.QuitRequested != 0);
+    Displays->Restore(/*programEnding=*/true);
     Clock::Sleep(100);
     StopInterpreter();
     if (Application) Application->Terminate();

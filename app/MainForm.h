@@ -38,7 +38,6 @@
 
 class Scenario;
 
-
 class TMainForm : public TForm, public TitleSession, public MessageWindowHost, public ScreenHost {
 public:
     // gameFolder: the game's folder with a trailing "/", shorter than

@@ -42,6 +42,21 @@ struct MusicPlayback : AudioFixture {
         }
     }
     void Open(const char* name) { Audio->MusicCommand(0, name, 0); }
+    // Opens and plays a piece, watching the output: true once it is heard.
+    bool PlayUntilHeard(const char* name) {
+        loudest = 0;
+        SetOutputTap(WatchOutput);
+        Open(name);
+        Audio->PlayMusic();
+        return WaitFor([] { return loudest > 1000; });
+    }
+    // The loudest sample in 150 ms, after 150 ms for what was queued to drain.
+    static int LoudestOnceDrained() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        loudest = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return loudest.load();
+    }
     // A copy of a fixture piece under a name of the music table.
     void Name(const char* from, const char* to) { fs::copy_file(Dir / ("music/" + std::string(from)), Dir / ("music/" + std::string(to))); }
 };
@@ -101,32 +116,18 @@ TEST_F(MusicPlayback, AnEmptyNameLeavesTheMusicClosedOnADevice) {
 }
 
 TEST_F(MusicPlayback, APlayingPieceIsHeardAndAStoppedOneIsNot) {
-    loudest = 0;
-    SetOutputTap(WatchOutput);
-    Open("long.mid");
-    Audio->PlayMusic();
-    EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
+    EXPECT_TRUE(PlayUntilHeard("long.mid")) << "nothing heard";
     Audio->StopMusic(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    loudest = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(loudest.load(), 0);
+    EXPECT_EQ(LoudestOnceDrained(), 0);
 }
 
 // The reader's music volume is on top of the line's level: at 0 the piece
 // plays on unheard and the level the game's fades use is untouched; full
 // again brings it back.
 TEST_F(MusicPlayback, TheReadersMusicVolumeScalesWhatIsHeard) {
-    loudest = 0;
-    SetOutputTap(WatchOutput);
-    Open("long.mid");
-    Audio->PlayMusic();
-    EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
+    EXPECT_TRUE(PlayUntilHeard("long.mid")) << "nothing heard";
     SetReaderVolumes(0, 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    loudest = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(loudest.load(), 0) << "heard at volume 0";
+    EXPECT_EQ(LoudestOnceDrained(), 0) << "heard at volume 0";
     EXPECT_EQ(GetLineLevel(kLineSynthesizer), 65535u);
     SetReaderVolumes(100, 100);
     EXPECT_TRUE(WaitFor([] { return loudest > 10; })) << "not heard again";
@@ -136,16 +137,9 @@ TEST_F(MusicPlayback, TheReadersMusicVolumeScalesWhatIsHeard) {
 // --mute-in-background: the music plays on unheard while the window is not
 // the active one; without the option leaving the window changes nothing.
 TEST_F(MusicPlayback, AWindowMutedInTheBackgroundIsUnheardUntilItIsActiveAgain) {
-    loudest = 0;
-    SetOutputTap(WatchOutput);
-    Open("long.mid");
-    Audio->PlayMusic();
-    EXPECT_TRUE(WaitFor([] { return loudest > 1000; })) << "nothing heard";
+    EXPECT_TRUE(PlayUntilHeard("long.mid")) << "nothing heard";
     SetOutputMuted(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    loudest = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(loudest.load(), 0) << "heard in the background";
+    EXPECT_EQ(LoudestOnceDrained(), 0) << "heard in the background";
     SetOutputMuted(false);
     // The piano's note has decayed by now: any sound at all is the note again.
     EXPECT_TRUE(WaitFor([] { return loudest > 10; })) << "not heard again";

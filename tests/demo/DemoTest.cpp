@@ -48,6 +48,14 @@ struct Play {
     std::size_t At(int x, int y) const { return static_cast<std::size_t>((y * Width + x) * 3); }
 };
 
+// The title's name entry: the default names erased and やまだ はなこ / 山田 花子
+// typed in their place, then confirmed.
+std::string NamingInput() {
+    const std::string bs = "key backspace\n";
+    return "click 300 200\n" + bs + bs + bs + bs + "type やまだ\nkey tab\n" + bs + bs + bs + "type はなこ\nkey tab\n" + bs +
+           bs + "type 山田\nkey tab\n" + bs + bs + "type 花子\nmove 300 360\nclick 300 360\n";
+}
+
 // One run of the demo in the given copy (its slots and flags stay there).
 // extra: more options.
 Play PlayDemo(const std::string& input, const DemoCopy& demo, const std::vector<std::string>& extra = {}) {
@@ -209,11 +217,7 @@ TEST(Demo, AGameSavedAfterTheMenuLoadsAndPlaysOnToTheSameEnd) {
 // the page.
 TEST(Demo, NamesTypedAtTheTitleLiveOnThroughASaveAndALoad) {
     DemoCopy demo;
-    const std::string bs = "key backspace\n";
-    const std::string naming = "click 300 200\n" + bs + bs + bs + bs + "type やまだ\nkey tab\n" + bs + bs + bs +
-                               "type はなこ\nkey tab\n" + bs + bs + "type 山田\nkey tab\n" + bs + bs +
-                               "type 花子\nmove 300 360\nclick 300 360\n";
-    const Play named = PlayDemo(naming + kNewGame + "menu Save2\n", demo);
+    const Play named = PlayDemo(NamingInput() + kNewGame + "menu Save2\n", demo);
     ASSERT_EQ(named.Result.ExitCode, 0) << named.Result.Err;
     const std::string slot = ReadFile(demo.Dir / "KADOR2.usr");
     ASSERT_GT(slot.size(), 108u) << named.Result.Err;
@@ -236,11 +240,7 @@ TEST(Demo, NamesTypedAtTheTitleLiveOnThroughASaveAndALoad) {
 // typed in place of the default ones, and the menu's items, in UTF-8.
 TEST(Demo, TheTextOutHasTheLinesWithTheReadersNamesAndTheItems) {
     DemoCopy demo;
-    const std::string bs = "key backspace\n";
-    const std::string naming = "click 300 200\n" + bs + bs + bs + bs + "type やまだ\nkey tab\n" + bs + bs + bs +
-                               "type はなこ\nkey tab\n" + bs + bs + "type 山田\nkey tab\n" + bs + bs +
-                               "type 花子\nmove 300 360\nclick 300 360\n";
-    const Play p = PlayDemo(naming + kNewGame + Clicks(4), demo, {"--text-out", demo.Dir / "text.txt"});
+    const Play p = PlayDemo(NamingInput() + kNewGame + Clicks(4), demo, {"--text-out", demo.Dir / "text.txt"});
     ASSERT_EQ(p.Result.ExitCode, 0) << p.Result.Err;
     EXPECT_EQ(ReadFile(demo.Dir / "text.txt"),
               "「……ここ、どこだろう。」\n"
