@@ -121,6 +121,11 @@ bool DrawsOntoWindow(Screen& f, const TBitmap& d, const ScreenSteps::PixelArea& 
            window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
 }
 
+// Before the first step drawn onto the canvas. A repaint of the whole window
+// pending from before would redraw the canvas from the pictures, where the
+// destination page lags behind the steps until the last: it is done first.
+void BeginPieceSteps(Screen& f) { f.Window.FlushPaint(); }
+
 // The frame of a step whose pieces (lines of the window's canvas in area)
 // are drawn as the window takes them over, paced like ShowPixelStep.
 void ShowPieceStep(Screen& f, StepSchedule& schedule, std::uint32_t interval, const TRect& area,
@@ -282,6 +287,7 @@ void Screen::CrossFade(std::int32_t dst, std::int32_t src, std::int32_t mode) {
         const auto& s = *static_cast<const Piece*>(context);
         ScreenSteps::BlendPiece(s.A, s.B, s.Weight, s.Canvas, s.Window.Left, s.Window.Top, piece);
     };
+    BeginPieceSteps(*this);
     for (int k = 1; k <= 23; ++k) {
         step.Weight = (255 * k + 12) / 24;
         ShowPieceStep(*this, schedule, interval, window, pieces, draw, &step);
@@ -348,6 +354,7 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     const std::vector<TForm::LinePiece> topLine{TForm::LinePiece{window.Top, window.Left, window.Right}};
     const auto keep = [](void*, const TForm::LinePiece&) {};
     int before = -1;
+    if (intoWindow) BeginPieceSteps(*this);
     for (int k = 1; k <= 23; ++k) {
         const int v = (255 * k + 12) / 24;
         if (!intoWindow) {
