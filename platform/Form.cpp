@@ -838,30 +838,38 @@ void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stri
     const bool stream = window && static_cast<long long>(n) * r.height() >= kStreamedPixels;
     std::uint32_t* a = LineA.data();
     std::uint32_t* b = LineB.data();
-    for (int y = r.top(); y <= r.bottom(); ++y, out += stride) {
+    // Source line y scaled across, in one of the two kept lines, keeping the
+    // one that holds line keep.
+    auto line = [&](int y, int keep) -> const std::uint32_t* {
+        if (y == haveA) return a;
+        if (y == haveB) return b;
+        if (haveA == keep) {
+            across(y, b);
+            haveB = y;
+            return b;
+        }
+        across(y, a);
+        haveA = y;
+        return a;
+    };
+    // From the bottom line up: the canvas lies bottom line first in memory,
+    // and is read in the order it lies.
+    for (int y = r.bottom(); y >= r.top(); --y) {
+        std::uint32_t* const to = out + static_cast<std::size_t>(y - r.top()) * stride;
         const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
-        if (s.First == haveB) {
-            std::swap(a, b);
-            std::swap(haveA, haveB);
-        }
-        if (s.First != haveA) {
-            across(s.First, a);
-            haveA = s.First;
-        }
         if (s.Weight == 0) {
-            if (stream) StreamWords(a, out, n);
-            else std::copy(a, a + n, out);
+            const std::uint32_t* first = line(s.First, -1);
+            if (stream) StreamWords(first, to, n);
+            else std::copy(first, first + n, to);
             continue;
         }
-        if (s.Second != haveB) {
-            across(s.Second, b);
-            haveB = s.Second;
-        }
+        const std::uint32_t* second = line(s.Second, s.First);
+        const std::uint32_t* first = line(s.First, s.Second);
         if (!stream) {
-            LerpLines(a, b, out, s.Weight, n);
+            LerpLines(first, second, to, s.Weight, n);
             continue;
         }
-        LerpStreamed(a, b, out, s.Weight, n);
+        LerpStreamed(first, second, to, s.Weight, n);
     }
     if (stream) StreamFence();
 }

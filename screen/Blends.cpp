@@ -242,6 +242,17 @@ void PixelMaskBlend(std::uint8_t* out, const std::uint8_t* pa, const std::uint8_
 
 }  // namespace
 
+void BlendPiece(const TBitmap& a, const TBitmap& b, int w, TBitmap& copy, int copyLeft, int copyTop,
+                const TForm::LinePiece& piece) {
+    const PixelArea area = CommonArea({&a, &b});
+    const int r = area.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft, n = piece.Right - piece.Left;
+    if (r < 0 || r >= area.Height || x < 0 || n <= 0 || x + n > area.Width) return;
+    const unsigned wb = Weight(w), wa = 255 - wb;
+    BlendBytes(copy.ScanLine(piece.Y) + 3 * piece.Left, Row(a, r) + 3 * x, Row(b, r) + 3 * x, wa, wb, 3 * n);
+}
+
+void EndPieces() { StreamFence(); }
+
 MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask)
     : Size(CommonArea({&d, &a, &b, &mask})) {
     const auto rowPixels = static_cast<std::size_t>(Size.Width);
@@ -305,20 +316,15 @@ TRect MaskWipePlan::Pieces(int before, int v, int copyLeft, int copyTop,
                  Size.Height - firstRow};
 }
 
-void MaskWipePlan::DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft,
-                             int copyTop, const TForm::LinePiece& piece) const {
+void MaskWipePlan::DrawPiece(const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
+                             const TForm::LinePiece& piece) const {
     const int r = Size.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft, n = piece.Right - piece.Left;
     if (r < 0 || r >= Size.Height || x < 0 || n <= 0 || x + n > Size.Width) return;
     const int i = 3 * x;
     const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) + x;
-    // Onto the copy, which is read next, then from there (still in the
-    // cache) into d, which nothing reads during the run.
-    std::uint8_t* out = copy.ScanLine(piece.Y) + 3 * piece.Left;
-    PixelMaskBlend(out, Row(a, r) + i, Row(b, r) + i, m, static_cast<int>(Weight(v)), n);
-    StreamBytes(Row(d, r) + i, out, 3 * n);
+    PixelMaskBlend(copy.ScanLine(piece.Y) + 3 * piece.Left, Row(a, r) + i, Row(b, r) + i, m,
+                   static_cast<int>(Weight(v)), n);
 }
-
-void MaskWipePlan::EndPieces() { StreamFence(); }
 
 TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
                          int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
@@ -330,7 +336,10 @@ TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int bef
     for (std::size_t k = first; k < list.size(); ++k) {
         const TForm::LinePiece& piece = list[k];
         if (copy) {
-            DrawPiece(d, a, b, v, *copy, copyLeft, copyTop, piece);
+            // Onto the copy, then from there (still in the cache) into d.
+            DrawPiece(a, b, v, *copy, copyLeft, copyTop, piece);
+            const int r = Size.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft;
+            StreamBytes(Row(d, r) + 3 * x, copy->ScanLine(piece.Y) + 3 * piece.Left, 3 * (piece.Right - piece.Left));
             continue;
         }
         const int r = Size.Height - 1 - piece.Y, i = 3 * piece.Left;

@@ -90,6 +90,15 @@ constexpr std::uint32_t RandStateAfter(int n) {
 
 // D := blend of A and B with weight w (0..255).
 void Blend(TBitmap& d, const TBitmap& a, const TBitmap& b, int w);
+// One line piece of that blend drawn as a window's paint takes it over, onto
+// copy alone: its line piece.Y, where copy holds the screen's rows upside
+// down from line copyTop and its columns from copyLeft. A piece outside A's
+// and B's area is left alone.
+void BlendPiece(const TBitmap& a, const TBitmap& b, int w, TBitmap& copy, int copyLeft, int copyTop,
+                const TForm::LinePiece& piece);
+// Orders the writes around the caches of a step's pieces before whatever
+// follows.
+void EndPieces();
 // D := blend of A and the byte c (fading out to a colour).
 void BlendToColour(TBitmap& d, const TBitmap& a, int c, int w);
 // D := blend of the byte c and B (fading in from a colour).
@@ -129,14 +138,12 @@ public:
     // line; empty when nothing could change.
     TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
                int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
-    // The same step in two halves: the pieces of copy it changes (appended
-    // to pieces, the area returned as Step returns it), then each piece
-    // drawn, in any order: blended onto copy and from there into d.
-    // EndPieces after the last.
+    // The same step in two halves, onto copy alone: the pieces of copy it
+    // changes (appended to pieces, the area returned as Step returns it),
+    // then each piece blended onto copy, in any order. d is left as it was.
     TRect Pieces(int before, int v, int copyLeft, int copyTop, std::vector<TForm::LinePiece>& pieces) const;
-    void DrawPiece(TBitmap& d, const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
+    void DrawPiece(const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
                    const TForm::LinePiece& piece) const;
-    static void EndPieces();
 
 private:
     PixelArea Size;

@@ -111,6 +111,40 @@ void ShowPixelStep(Screen& f, TMyGraphic& d, StepSchedule& schedule, std::uint32
     schedule.SleepIfAhead(elapsed);
 }
 
+// Whether a step's pixels can be drawn straight onto the window's canvas:
+// D and the blend's area are screen-sized, and the screen's place on the
+// canvas (window) lies inside a 24-bit canvas.
+bool DrawsOntoWindow(Screen& f, const TBitmap& d, const ScreenSteps::PixelArea& area, const TRect& window) {
+    const TBitmap& canvas = f.Window.WindowBitmap();
+    return d.Width() == kScreenWidth && d.Height() == kScreenHeight && area.Width == kScreenWidth &&
+           area.Height == kScreenHeight && canvas.PixelFormat() == TPixelFormat::pf24bit && window.Left >= 0 &&
+           window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
+}
+
+// Before the first step drawn onto the canvas. A repaint of the whole window
+// pending from before would redraw the canvas from the pictures, where the
+// destination page lags behind the steps until the last: it is done first.
+void BeginPieceSteps(Screen& f) { f.Window.FlushPaint(); }
+
+// The frame of a step whose pieces (lines of the window's canvas in area)
+// are drawn as the window takes them over, paced like ShowPixelStep.
+void ShowPieceStep(Screen& f, StepSchedule& schedule, std::uint32_t interval, const TRect& area,
+                   const std::vector<TForm::LinePiece>& pieces, TForm::PieceDrawer draw, void* context) {
+    const std::uint32_t elapsed = schedule.Elapsed();
+    schedule.Advance(interval);
+    f.Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
+    f.Window.DrawPieces(area, pieces.data(), pieces.size(), draw, context);
+    ScreenSteps::EndPieces();
+    schedule.SleepIfAhead(elapsed);
+}
+
+// D := the screen's place on the window's canvas, where the steps of a
+// transition drawn onto the canvas left the last one.
+void TakeWindow(Screen& f, TMyGraphic& d, const TRect& window) {
+    d.Canvas.CopyMode = TCopyMode::cmSrcCopy;
+    d.Canvas.CopyRect(kScreen, f.Window.Canvas(), window);
+}
+
 // Row offset of step i of a wipe over n rows.
 int WipeRow(int mode, int i, int n) {
     switch (mode) {
@@ -227,10 +261,38 @@ void Screen::CrossFade(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     const std::int64_t length = std::max<std::int64_t>(8 * std::int64_t{EffectMode}, 1000);
     const std::uint32_t interval = static_cast<std::uint32_t>(std::min<std::int64_t>(length / 24, UINT32_MAX));
     StepSchedule schedule;
-    for (int k = 1; k <= 23; ++k) {
-        ScreenSteps::Blend(d, a, b, (255 * k + 12) / 24);
-        ShowPixelStep(*this, d, schedule, interval);
+    const TRect window = ToWindowRect(kScreen);
+    if (!DrawsOntoWindow(*this, d, ScreenSteps::CommonArea({&d, &a, &b}), window)) {
+        for (int k = 1; k <= 23; ++k) {
+            ScreenSteps::Blend(d, a, b, (255 * k + 12) / 24);
+            ShowPixelStep(*this, d, schedule, interval);
+        }
+        EndTransition(*this, Kind::CrossFade);
+        return;
     }
+    // A screen-sized fade blends each line onto the window's canvas as the
+    // window takes it over: one pass over the pictures a step instead of a
+    // blend, a copy and the window's own pass. D gets the last step.
+    std::vector<TForm::LinePiece> pieces;
+    // From the bottom line up, as the pictures lie in memory.
+    for (int y = window.Bottom - 1; y >= window.Top; --y) pieces.push_back(TForm::LinePiece{y, window.Left, window.Right});
+    struct Piece {
+        const TBitmap& A;
+        const TMyGraphic& B;
+        TBitmap& Canvas;
+        TRect Window;
+        int Weight = 0;
+    } step{a, b, Window.WindowBitmap(), window};
+    const auto draw = [](void* context, const TForm::LinePiece& piece) {
+        const auto& s = *static_cast<const Piece*>(context);
+        ScreenSteps::BlendPiece(s.A, s.B, s.Weight, s.Canvas, s.Window.Left, s.Window.Top, piece);
+    };
+    BeginPieceSteps(*this);
+    for (int k = 1; k <= 23; ++k) {
+        step.Weight = (255 * k + 12) / 24;
+        ShowPieceStep(*this, schedule, interval, window, pieces, draw, &step);
+    }
+    TakeWindow(*this, d, window);
     EndTransition(*this, Kind::CrossFade);
 }
 
@@ -263,9 +325,9 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     }
     // The first step blends every pixel, each later one only the blocks of
     // pixels its level can change; the others keep what the step before
-    // left on the picture and on the window. A screen-sized wipe blends
-    // straight into the window's canvas as well, one pass instead of a
-    // blend and a copy, and the window repaints only the area blended.
+    // left on the picture (or on the window). A screen-sized wipe blends
+    // straight onto the window's canvas instead of the picture, which gets
+    // the last step, and the window repaints only the area blended.
     // Every step is still one frame: one that changes nothing presents the
     // picture's top line again (the window shows what it showed), or the
     // whole picture when the pictures are not screen-sized.
@@ -274,24 +336,25 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
     TBitmap& canvas = Window.WindowBitmap();
     const bool screenSized = d.Width() == kScreenWidth && d.Height() == kScreenHeight &&
                              plan.Area().Width == kScreenWidth && plan.Area().Height == kScreenHeight;
-    const bool intoWindow = screenSized && canvas.PixelFormat() == TPixelFormat::pf24bit && window.Left >= 0 &&
-                            window.Top >= 0 && window.Right <= canvas.Width() && window.Bottom <= canvas.Height();
+    const bool intoWindow = DrawsOntoWindow(*this, d, plan.Area(), window);
     std::vector<TForm::LinePiece> pieces;
     // What drawing a piece of a step takes.
     struct Piece {
         const ScreenSteps::MaskWipePlan& Plan;
-        TMyGraphic& D;
         const TBitmap& A;
         const TMyGraphic& B;
         TBitmap& Canvas;
         TRect Window;
         int Level = 0;
-    } step{plan, d, a, b, canvas, window};
+    } step{plan, a, b, canvas, window};
     const auto draw = [](void* context, const TForm::LinePiece& piece) {
         const auto& s = *static_cast<const Piece*>(context);
-        s.Plan.DrawPiece(s.D, s.A, s.B, s.Level, s.Canvas, s.Window.Left, s.Window.Top, piece);
+        s.Plan.DrawPiece(s.A, s.B, s.Level, s.Canvas, s.Window.Left, s.Window.Top, piece);
     };
+    const std::vector<TForm::LinePiece> topLine{TForm::LinePiece{window.Top, window.Left, window.Right}};
+    const auto keep = [](void*, const TForm::LinePiece&) {};
     int before = -1;
+    if (intoWindow) BeginPieceSteps(*this);
     for (int k = 1; k <= 23; ++k) {
         const int v = (255 * k + 12) / 24;
         if (!intoWindow) {
@@ -306,19 +369,15 @@ void Screen::MaskWipe(std::int32_t dst, std::int32_t src, std::int32_t mode) {
         const TRect changed = plan.Pieces(before, v, window.Left, window.Top, pieces);
         before = v;
         if (changed.Left >= changed.Right || changed.Top >= changed.Bottom) {
-            ShowPixelStep(*this, d, schedule, 41, TRect{0, 0, kScreenWidth, 1});
+            ShowPieceStep(*this, schedule, 41, ToWindowRect(TRect{0, 0, kScreenWidth, 1}), topLine, keep, nullptr);
             continue;
         }
-        const std::uint32_t elapsed = schedule.Elapsed();
-        schedule.Advance(41);
         // The pieces are blended onto the canvas as the window takes them
         // over; scattered levels change a scattered part of the area, and
         // the window brings only that part over.
         step.Level = v;
-        Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
-        Window.DrawPieces(ToWindowRect(changed), pieces.data(), pieces.size(), draw, &step);
-        ScreenSteps::MaskWipePlan::EndPieces();
-        schedule.SleepIfAhead(elapsed);
+        ShowPieceStep(*this, schedule, 41, ToWindowRect(changed), pieces, draw, &step);
     }
+    if (intoWindow) TakeWindow(*this, d, window);
     EndTransition(*this, Kind::MaskWipe);
 }

@@ -326,39 +326,52 @@ TEST_F(Transition, AMaskWipeStepRepaintsOnlyWhatItChanges) {
         {"blocks", [](int x, int y) { return static_cast<std::uint8_t>(x / 64 * 25 + y / 120); }, 11},
     };
     for (const Case& c : cases) {
-        Restart();
-        TMyGraphic& mask = Scr().MaskImage();
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                const std::uint8_t m = c.level(x, y);
-                // Only the blue byte counts.
-                mask.ScanLine(y)[3 * x] = m;
-                mask.ScanLine(y)[3 * x + 1] = static_cast<std::uint8_t>(255 - m);
-                mask.ScanLine(y)[3 * x + 2] = static_cast<std::uint8_t>(m * 3);
-            }
-        WindowLog log(F());
-        int step = 0, mismatched = 0;
-        log.Probe = [&] {
-            if (++step > 23) return;
-            TMyGraphic want;
-            want.SetSize(640, 480);
-            ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
-            // The screen picture holds the step too (a repaint draws from it).
-            if (!SamePixels(F().WindowBitmap(), want) || !SamePixels(Scr().ScreenImage(), want)) ++mismatched;
+        // A fresh window and pages with the case's mask.
+        const auto restart = [&]() -> TMyGraphic& {
+            Restart();
+            TMyGraphic& mask = Scr().MaskImage();
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const std::uint8_t m = c.level(x, y);
+                    // Only the blue byte counts.
+                    mask.ScanLine(y)[3 * x] = m;
+                    mask.ScanLine(y)[3 * x + 1] = static_cast<std::uint8_t>(255 - m);
+                    mask.ScanLine(y)[3 * x + 2] = static_cast<std::uint8_t>(m * 3);
+                }
+            return mask;
         };
-        Scr().MaskWipe(0, 4, 0);
-        ASSERT_EQ(log.Changes.size(), 24u) << c.name;
-        EXPECT_EQ(mismatched, 0) << c.name;
-        EXPECT_EQ(log.Changes[0].Height(), 480) << c.name;
-        int partial = 0;
-        for (std::size_t k = 1; k < 23; ++k)
-            partial += log.Changes[k].Height() * log.Changes[k].Width() < 640 * 480;
-        EXPECT_GE(partial, c.partialSteps) << c.name;
-        // From step 20 on every weight was 255 already: such a step presents
-        // one line again.
-        for (std::size_t k = 19; k < 23; ++k) EXPECT_EQ(log.Changes[k].Height(), 1) << c.name << " step " << k + 1;
-        EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << c.name;
-        EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << c.name;
+        const TMyGraphic& mask = restart();
+        {
+            WindowLog log(F());
+            int step = 0, mismatched = 0;
+            log.Probe = [&] {
+                if (++step > 23) return;
+                TMyGraphic want;
+                want.SetSize(640, 480);
+                ScreenSteps::MaskBlend(want, Scr().WorkImage(), Page(4), mask, (255 * step + 12) / 24);
+                if (!SamePixels(F().WindowBitmap(), want)) ++mismatched;
+            };
+            Scr().MaskWipe(0, 4, 0);
+            ASSERT_EQ(log.Changes.size(), 24u) << c.name;
+            EXPECT_EQ(mismatched, 0) << c.name;
+            EXPECT_EQ(log.Changes[0].Height(), 480) << c.name;
+            int partial = 0;
+            for (std::size_t k = 1; k < 23; ++k)
+                partial += log.Changes[k].Height() * log.Changes[k].Width() < 640 * 480;
+            EXPECT_GE(partial, c.partialSteps) << c.name;
+            // From step 20 on every weight was 255 already: such a step presents
+            // one line again.
+            for (std::size_t k = 19; k < 23; ++k) EXPECT_EQ(log.Changes[k].Height(), 1) << c.name << " step " << k + 1;
+            EXPECT_TRUE(SamePixels(F().WindowBitmap(), Page(4))) << c.name;
+            EXPECT_TRUE(SamePixels(Scr().ScreenImage(), Page(4))) << c.name;
+        }
+        // A page off the window keeps the last step.
+        const TMyGraphic& again = restart();
+        TMyGraphic last;
+        last.SetSize(640, 480);
+        ScreenSteps::MaskBlend(last, F().WindowBitmap(), Page(4), again, 244);
+        Scr().MaskWipe(7, 4, 0);
+        EXPECT_TRUE(SamePixels(Page(7), last)) << c.name;
     }
 }
 
