@@ -11,10 +11,15 @@
 # in the same stretch (what its frames cost the display) and the process's
 # wake-ups a second (times its threads were put on a core).
 #
+# With perf at hand, one more run of each program counts its writes to the
+# display server a second while it types (a frame is one write, and one
+# more for each time the window waits for the server).
+#
 # Usage: reading-cpu.sh [BUILD_DIR] [OTHER_KADOR]
 # Environment: ROUNDS (8), CPUS (cores for the server and the runs, e.g.
 # 12,13; none: not pinned), FIGURES_DISPLAY (:99), TYPING (from-to seconds,
-# 0.6-3.6), WAITING (page wait, 7-10).
+# 0.6-3.6), WAITING (page wait, 7-10), MODES (the program's window sizes:
+# any of 1, 2 (scales) and full; 1).
 set -e
 build="$(cd "${1:-$(dirname "$0")/../../build}" && pwd)"
 other="$2"
@@ -54,11 +59,11 @@ server=$!
 for i in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
 [ -S "$socket" ] && kill -0 "$server" 2> /dev/null || { echo "reading-cpu: Xvfb did not start on $display" >&2; exit 2; }
 
-DISPLAY="$display" XDG_CONFIG_HOME="$work/config" python3 - "$server" "$rounds" "${TYPING:-0.6-3.6}" \
-    "${WAITING:-7-10}" "$pin" "$work" "$typing" "$kador" "$other" <<'PY'
-import os, statistics, subprocess, sys, time
+DISPLAY="$display" python3 - "$server" "$rounds" "${TYPING:-0.6-3.6}" \
+    "${WAITING:-7-10}" "$pin" "$work" "$typing" "$kador" "$other" "${MODES:-1}" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
 
-server, rounds, typing, waiting, pin, work, typing_window, kador, other = sys.argv[1:]
+server, rounds, typing, waiting, pin, work, typing_window, kador, other, modes = sys.argv[1:]
 rounds = int(rounds)
 span = lambda s: tuple(float(x) for x in s.split("-"))
 pin = pin.split()
@@ -76,10 +81,20 @@ def tasks(pid):
             pass
     return out
 
-def sample(command, start, end):
-    p = subprocess.Popen(pin + command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+runs_started = 0
+
+def start(command):
+    """The command running with a settings folder of its own: a window
+    remembered from another run (full screen) would overrule its size."""
+    global runs_started
+    runs_started += 1
+    env = dict(os.environ, XDG_CONFIG_HOME=f"{work}/config-{runs_started}")
+    return subprocess.Popen(pin + command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+
+def sample(command, begin, end):
+    p = start(command)
     t0 = time.monotonic()
-    time.sleep(max(0.0, t0 + start - time.monotonic()))
+    time.sleep(max(0.0, t0 + begin - time.monotonic()))
     a, sa, ta = tasks(p.pid), tasks(server), time.monotonic()
     time.sleep(max(0.0, t0 + end - time.monotonic()))
     b, sb, tb = tasks(p.pid), tasks(server), time.monotonic()
@@ -99,10 +114,13 @@ def sample(command, start, end):
     return 100 * run / 1e9 / wall, 100 * srv / 1e9 / wall, slices / wall, ended
 
 reading = f"{work}/reading"
-programs = [("typing-window", [typing_window, f"{work}/bg1.png", f"{work}/reading-lines.txt", "18"], False),
-            ("kador", [kador, "--scale", "1", reading], True)]
-if other:
-    programs.append(("other", [other, "--scale", "1", reading], True))
+programs = [("typing-window", [typing_window, f"{work}/bg1.png", f"{work}/reading-lines.txt", "18"], False)]
+for mode in modes.split():
+    size = ["--fullscreen"] if mode == "full" else ["--scale", mode]
+    label = " full screen" if mode == "full" else f" scale {mode}"
+    programs.append(("kador" + label, [kador] + size + [reading], True))
+    if other:
+        programs.append(("other" + label, [other] + size + [reading], True))
 runs = []
 for (name, command, waits) in programs:
     runs.append((f"{name}, typing", command, span(typing)))
@@ -112,11 +130,11 @@ figures = {name: [] for name, _, _ in runs}
 for r in range(rounds):
     # Each round starts one further along, so no name always runs first.
     for i in range(len(runs)):
-        name, command, (start, end) = runs[(i + r) % len(runs)]
-        cpu, srv, wakes, ended = sample(command, start, end)
+        name, command, (begin, end) = runs[(i + r) % len(runs)]
+        cpu, srv, wakes, ended = sample(command, begin, end)
         figures[name].append((cpu, srv, wakes))
         note = f", {ended} thread(s) ended unseen" if ended else ""
-        print(f"round {r + 1} {name:<24} cpu {cpu:6.3f} %  server {srv:6.3f} %  "
+        print(f"round {r + 1} {name:<32} cpu {cpu:6.3f} %  server {srv:6.3f} %  "
               f"wake-ups {wakes:6.1f}/s{note}", flush=True)
 print(f"\nmedian [min-max] of {rounds} rounds, % of one core ({typing} s typing, {waiting} s page wait):")
 for name, xs in figures.items():
@@ -124,5 +142,26 @@ for name, xs in figures.items():
     for k, label in ((0, "cpu"), (1, "server"), (2, "wake-ups/s")):
         v = [x[k] for x in xs]
         parts.append(f"{label} {statistics.median(v):.3f} [{min(v):.3f}-{max(v):.3f}]")
-    print(f"  {name:<24} " + "  ".join(parts))
+    print(f"  {name:<32} " + "  ".join(parts))
+
+def writes(command, begin, end):
+    """Writes to the display server a second in the stretch (perf's count of
+    the write system calls xcb makes)."""
+    p = start(command)
+    time.sleep(begin)
+    events = "syscalls:sys_enter_writev,syscalls:sys_enter_sendmsg"
+    out = subprocess.run(["perf", "stat", "-x,", "-e", events, "-p", str(p.pid), "--", "sleep", str(end - begin)],
+                         capture_output=True, text=True).stderr
+    p.terminate()
+    p.wait()
+    counts = [line.split(",")[0] for line in out.splitlines() if "sys_enter" in line]
+    if not counts or not all(c.isdigit() for c in counts):
+        return None
+    return sum(int(c) for c in counts) / (end - begin)
+
+if shutil.which("perf"):
+    print("\nwrites to the display server a second while typing (one more run each):")
+    for name, command, _ in programs:
+        rate = writes(command, *span(typing))
+        print(f"  {name:<32} " + (f"{rate:.1f}" if rate is not None else "(perf cannot count them here)"))
 PY
