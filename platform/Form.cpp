@@ -680,7 +680,12 @@ QRect TForm::Impl::WidgetRect(const TRect& canvasRect) const {
     const QRect t = Target();
     const int cw = std::max(1, Window.Width()), ch = std::max(1, Window.Height());
     TRect r = canvasRect;
-    if (t.width() % cw != 0 || t.height() % ch != 0 || Smooth) {
+    // A window of the canvas's size shows each pixel alone, whatever the
+    // filter: the area is exact, so that the areas of glyphs typed side by
+    // side do not overlap (the display server is waited for before an area
+    // it may still be reading is painted again).
+    const bool sameSize = t.width() == cw && t.height() == ch;
+    if (!sameSize && (t.width() % cw != 0 || t.height() % ch != 0 || Smooth)) {
         // A pixel of a scaled picture shows its neighbours too (filtering,
         // rounding of the pixel edges): one more canvas pixel around.
         r = TRect{std::max(0, r.Left - 1), std::max(0, r.Top - 1), std::min(cw, r.Right + 1),

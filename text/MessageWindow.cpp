@@ -173,7 +173,20 @@ void TMessageWindow::Clear(int mode) {
 // ---- Text ------------------------------------------------------------------------------
 
 void TMessageWindow::DrawGlyph(int index, int style) {
-    Glyphs::ReadGlyph(GlyphFile, index, ShadePlane, InkPlane);
+    if (GlyphFile && index >= 0) {
+        CachedGlyph& cached = GlyphCache[index % kCachedGlyphs];
+        if (cached.Index != index) {
+            Glyphs::ReadGlyph(GlyphFile, index, ShadePlane, InkPlane);
+            std::memcpy(cached.Shade, ShadePlane, sizeof ShadePlane);
+            std::memcpy(cached.Ink, InkPlane, sizeof InkPlane);
+            cached.Index = index;
+        } else {
+            std::memcpy(ShadePlane, cached.Shade, sizeof ShadePlane);
+            std::memcpy(InkPlane, cached.Ink, sizeof InkPlane);
+        }
+    } else {
+        Glyphs::ReadGlyph(GlyphFile, index, ShadePlane, InkPlane);
+    }
     Glyphs::DrawGlyphCell(ShadePlane, InkPlane, style, CellBackground, GlyphCell);
 }
 

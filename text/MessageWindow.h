@@ -194,4 +194,14 @@ private:
 
     MessageWindowHost* Host = nullptr;
     bool HalfWidthReported = false;
+    // The glyph records read last, each in the slot of its record number
+    // modulo kCachedGlyphs: the glyph file is read once for a character a
+    // page uses again and again (the file does not change while it is open).
+    static constexpr int kCachedGlyphs = 64;
+    struct CachedGlyph {
+        int Index = -1;  // -1: empty
+        std::uint8_t Shade[Glyphs::kPlaneBytes];
+        std::uint8_t Ink[Glyphs::kPlaneBytes];
+    };
+    CachedGlyph GlyphCache[kCachedGlyphs];
 };

@@ -10,6 +10,8 @@
 #     against typing-window, a plain widget typing the same text at the same pace;
 #   - CPU share while a button screen waits for the pointer: the demo game at
 #     its title menu (its logo ends about 3 s after the start).
+# reading-cpu.sh beside it gives the reading figure in nanoseconds, round
+# after round.
 # Usage: window-figures.sh [BUILD_DIR] [OTHER_KADOR]  (OTHER_KADOR: measured
 # alongside, e.g. an older build). Needs xvfb-run and hyperfine.
 set -e
@@ -54,9 +56,13 @@ cp -r "$demo/maincon.scs" "$demo/gothic2.dat" "$demo/prof.dat" "$demo/Graphics" 
 # sample NAME FROM TO COMMAND...: the CPU share of one core the command takes
 # between seconds FROM and TO of its run, and its resident memory then.
 cat > "$work/sample.sh" <<'SAMPLE'
+runs=0
 sample() {
     name="$1"; from="$2"; to="$3"; shift 3
-    "$@" > /dev/null 2>&1 &
+    # A settings folder of its own: a window remembered from another run
+    # (full screen) would overrule the size asked for.
+    runs=$((runs + 1))
+    XDG_CONFIG_HOME="$XDG_CONFIG_HOME/run-$runs" "$@" > /dev/null 2>&1 &
     pid=$!
     tick=$(getconf CLK_TCK)
     sleep "$from"

@@ -92,6 +92,39 @@ TEST_F(TextInput, ATypedGlyphRepaintsOnlyItsCellAtTheWindowsScale) {
     }
 }
 
+// A window of the canvas's size repaints exactly each typed cell, with
+// either filter: the areas of neighbouring glyphs never overlap (an overlap
+// makes the window wait for the display server before each glyph). A scaled
+// smooth window takes one canvas pixel more around the cell.
+TEST_F(TextInput, GlyphsTypedSideBySideRepaintAreasThatDoNotOverlap) {
+    Stage->Pace.CharDelay = 0;
+    Form->Show();
+    struct Case {
+        int scale;
+        TScaleFilter filter;
+        int margin;  // canvas pixels around the cell
+    };
+    const Case cases[] = {{1, TScaleFilter::sfSmooth, 0}, {1, TScaleFilter::sfNearest, 0},
+                          {2, TScaleFilter::sfNearest, 0}, {2, TScaleFilter::sfSmooth, 1}};
+    for (const Case& c : cases) {
+        Form->SetScale(c.scale);
+        Form->SetScaleFilter(c.filter);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        TForm::RepaintLog log;
+        Form->SetRepaintLog(&log);
+        W->LineCount = 1;  // line 1 from local (8, 30): no page clear
+        W->PrintLine(Line(5, 3).c_str(), false);
+        for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+        Form->SetRepaintLog(nullptr);
+        const int s = c.scale, m = c.margin;
+        ASSERT_EQ(log.Requested.size(), 3u) << s;
+        for (int i = 0; i < 3; ++i) {
+            const TRect cell{s * (X(8 + 20 * i) - m), s * (Y(30) - m), s * (X(28 + 20 * i) + m), s * (Y(50) + m)};
+            EXPECT_EQ(log.Requested[static_cast<std::size_t>(i)], cell) << s << " " << i;
+        }
+    }
+}
+
 // Full screen (the offscreen desktop is 800 wide: 1.25 window pixels a
 // canvas pixel) repaints only the changed areas, scaled into the window's
 // pixels: after a typed glyph the window must hold a scaling of the whole

@@ -346,3 +346,20 @@ TEST_F(ChoiceFixture, HitTestAreasUseWindowCoordinates) {
     for (const Case& c : cases)
         EXPECT_EQ(W->HitTest(c.area, x0 + c.x, y0 + c.y), c.hit) << c.area << " " << c.x << " " << c.y;
 }
+
+// Records read again come from memory: those sharing a slot, records the
+// file does not hold and numbers below zero must each still draw their own
+// glyph, whatever was drawn before.
+TEST_F(WindowFixture, EachGlyphDrawnIsItsOwnRecordWhateverWasDrawnBefore) {
+    // 5, 69 and 133 share a slot; 450 lies past the file's 400 records and
+    // shares one with 2.
+    const int order[] = {5, 69, 5, 133, 69, 5, 450, 2, 450, -3135, 2, 5};
+    for (int index : order) {
+        FillBitmap(W->CellBackground, 0, 0, 0);
+        W->GlyphCell.Fill(0);
+        W->DrawGlyph(index, 0);
+        const int expected = index >= 0 && index < 400 ? index : -1;
+        EXPECT_EQ(MarkerAt(W->GlyphCell, 0, 0), expected) << index;
+        EXPECT_EQ(MarkerAt(W->CellBackground, 0, 0), expected) << index;
+    }
+}
