@@ -40,17 +40,8 @@ work="$(mktemp -d /tmp/kador-reading-XXXXXX)"
 server=""
 trap '[ -n "$server" ] && kill "$server" 2> /dev/null; rm -rf "$work"' EXIT
 # The reading game of window-figures.sh: twelve lines typed without a wait.
-mkdir -p "$work/reading/Graphics"
-cp "$demo/gothic2.dat" "$work/reading/"
-cp "$demo/Graphics/bg1.gsa" "$work/reading/Graphics/"
-{
-    printf '#init\n#text wait 1\n#graphic draw 0 "bg1.gsa"\n#text frame on\n'
-    for line in 1 2 3 4 5 6 7 8 9 10 11 12; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
-    printf '%%\n'
-} > "$work/reading.txt"
-sed -n '5,16p' "$work/reading.txt" > "$work/reading-lines.txt"
-"$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
-"$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
+. "$(dirname "$0")/figure-games.sh"
+reading_game "$work" "$demo" "$tool"
 
 socket="/tmp/.X11-unix/X${display#:}"
 [ -e "$socket" ] && { echo "reading-cpu: display $display is taken (FIGURES_DISPLAY picks another)" >&2; exit 2; }

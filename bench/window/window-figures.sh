@@ -32,22 +32,9 @@ command -v xvfb-run > /dev/null && command -v hyperfine > /dev/null ||
 work="$(mktemp -d /tmp/kador-figures-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 # Two games sharing the demo's glyph file and first picture.
-for game in first reading; do
-    mkdir -p "$work/$game/Graphics"
-    cp "$demo/gothic2.dat" "$work/$game/"
-    cp "$demo/Graphics/bg1.gsa" "$work/$game/Graphics/"
-done
-printf '#init\n#graphic draw 0 "bg1.gsa"\n%%\n' > "$work/first.txt"
-{
-    printf '#init\n#text wait 1\n#graphic draw 0 "bg1.gsa"\n#text frame on\n'
-    # Three pages' lines without a wait: over 5 s of typing.
-    for line in 1 2 3 4 5 6 7 8 9 10 11 12; do printf '高橋太郎は、見知らぬ丘の上で目を覚ました。空は高い。\n'; done
-    printf '%%\n'
-} > "$work/reading.txt"
-sed -n '5,16p' "$work/reading.txt" > "$work/reading-lines.txt"
-"$tool" pack --form 2 --utf8 "$work/first.txt" "$work/first/maincon.scs"
-"$tool" pack --form 2 --utf8 "$work/reading.txt" "$work/reading/maincon.scs"
-"$tool" decode "$demo/Graphics/bg1.gsa" "$work/bg1.png"
+. "$(dirname "$0")/figure-games.sh"
+figure_game "$work" first "$demo" "$tool" '#init' '#graphic draw 0 "bg1.gsa"' '%'
+reading_game "$work" "$demo" "$tool"
 : > "$work/no-input.txt"
 # A copy of the demo, so its runs leave nothing in the build's.
 mkdir -p "$work/demo"
