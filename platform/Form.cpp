@@ -998,20 +998,29 @@ void TForm::Impl::ScalePieces(const QRect& r, std::uint32_t* out, std::size_t st
     const bool stream = static_cast<long long>(r.width()) * r.height() >= kStreamedPixels;
     std::uint32_t* a = LineA.data();
     std::uint32_t* b = LineB.data();
-    for (int y = r.top(); y <= r.bottom(); ++y, out += stride) {
+    // Bottom line first: the lines in the order they lie in memory (the
+    // canvas is stored bottom-up, as are the pictures a drawer reads). A
+    // prefetcher follows lines read one after another upward in memory, not
+    // lines each read forward but one below the other.
+    const auto down = static_cast<std::ptrdiff_t>(stride);
+    out += static_cast<std::ptrdiff_t>(r.height() - 1) * down;
+    for (int y = r.bottom(); y >= r.top(); --y, out -= down) {
         const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
         const int second = s.Weight == 0 ? s.First : s.Second;
         // A target line whose source lines hold no piece shows what it showed.
         if (second == s.First) Changed.assign(first(s.First), end(s.First));
         else UniteSpans(first(s.First), end(s.First), first(second), end(second), Changed);
         if (Changed.empty()) continue;
-        if (s.First == haveB) {
-            std::swap(a, b);
-            std::swap(haveA, haveB);
-        }
         if (s.First != haveA) {
-            across(s.First, a);
-            haveA = s.First;
+            // Kept lines stay: a takes the first line, b the second.
+            if (s.First == haveB || haveA == second) {
+                std::swap(a, b);
+                std::swap(haveA, haveB);
+            }
+            if (s.First != haveA) {
+                across(s.First, a);
+                haveA = s.First;
+            }
         }
         if (s.Weight != 0 && s.Second != haveB) {
             across(s.Second, b);
