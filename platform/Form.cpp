@@ -973,10 +973,11 @@ void TForm::Impl::ScalePieces(const QRect& r, std::uint32_t* out, std::size_t st
             draw(DrawerContext, ByLine[static_cast<std::size_t>(i)]);
     };
     std::uint32_t* const source = Source.data();
-    // Source line y scaled across into out over the spans any target line
-    // that reads it changes: its own and (filtered) its neighbours', as a
-    // target line reads y with y - 1 or y + 1. Its pieces are drawn first,
-    // so that their pixels are still in the cache when they are read.
+    // Source line y scaled across (into a line of the area's width) over
+    // the spans any target line that reads it changes: its own and
+    // (filtered) its neighbours', as a target line reads y with y - 1 or
+    // y + 1. Its pieces are drawn first, so that their pixels are still in
+    // the cache when they are read.
     const auto across = [&](int y, std::uint32_t* into) {
         if (draw && y >= top && y < top + lines) drawLine(y);
         if (Smooth) {
