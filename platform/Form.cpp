@@ -284,6 +284,10 @@ void LerpStreamed(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t*
 #endif
 }
 
+// An area of the window larger than a core's cache is streamed: its lines
+// would leave the cache unread, after a read of each before its write.
+constexpr long long kStreamedPixels = 256 * 1024;
+
 // Where each pixel of a scaled line takes its colour: from source pixel
 // First, or (filtered) from First and Second weighted 256 - Weight : Weight,
 // sampled at the pixel's centre. Second is First + 1 but at the last pixel,
@@ -321,6 +325,25 @@ struct ScaleSteps {
         }
     }
 };
+
+// Columns [From, To) of a scaled line.
+struct Span {
+    int From, To;
+};
+
+// Spans closer than this are scaled as one: the pixels between cost less
+// than another pass.
+constexpr int kSpanGap = 16;
+
+// The spans of two lists in increasing order, near ones joined, into out.
+void UniteSpans(const Span* a, const Span* aEnd, const Span* b, const Span* bEnd, std::vector<Span>& out) {
+    out.clear();
+    while (a != aEnd || b != bEnd) {
+        const Span next = b == bEnd || (a != aEnd && a->From <= b->From) ? *a++ : *b++;
+        if (!out.empty() && next.From <= out.back().To + kSpanGap) out.back().To = std::max(out.back().To, next.To);
+        else out.push_back(next);
+    }
+}
 
 // The image a painter's pixels land in when they can be written there
 // directly: a 32-bit RGB image of one device pixel a pixel, reached through a
@@ -378,10 +401,19 @@ struct TForm::Impl {
     QSize ScaledFrom, ScaledTo;
     ScaleSteps Columns;
     std::vector<ScaleStep> Lines;
+    std::vector<int> FirstColumn;  // per canvas column c, the first target column with Columns.First >= c
     std::vector<std::uint32_t> Source;        // a canvas line as words and 8 spare words
     std::vector<std::uint32_t> LineA, LineB;  // canvas lines scaled across
     std::vector<std::uint32_t> Next;          // a line in the making
     QImage Scratch;  // scaled areas for a painter that takes no direct writes
+    // A scaled paint of pieces: the pieces by canvas line of the change
+    // (those of line LastChange.Top + i at PieceStart[i] ..), each line's
+    // target spans they change (at SpanStart[i] ..), the lines drawn, and
+    // spans in the making.
+    std::vector<int> PieceStart, SpanStart, Cursor;
+    std::vector<TForm::LinePiece> ByLine;
+    std::vector<Span> Spans, Needed, Joined, Changed;
+    std::vector<std::uint8_t> LineDrawn;
     QRegion Requested;          // window areas asked to repaint since the last paint
     // The last change of the canvas, the changes since the last paint, and
     // the pieces of the last change that really changed (NarrowLastChange).
@@ -393,11 +425,12 @@ struct TForm::Impl {
     TForm::PieceDrawer Drawer = nullptr;
     void* DrawerContext = nullptr;
     std::vector<TForm::LinePiece> ToDraw;
-    // The window's image as the last paint of the canvas's size left it
-    // holding the canvas: its identity and where the canvas lay on it;
-    // Image 0 when the last paint was of another kind.
+    // The window's image as the last direct paint left it holding the
+    // canvas (scaled or not): its identity, where the canvas's picture lay
+    // on it and its size; Image 0 when the last paint was of another kind.
     qint64 PaintedImage = 0;
     QPoint PaintedAt;
+    QSize PaintedSize;
     bool PaintPending = false;  // Invalidate asked for FormPaint
     bool InPaint = false;
     bool Notifying = false;  // DrawPieces tells the canvas's watchers of a change already marked
@@ -418,11 +451,10 @@ struct TForm::Impl {
     // Largest rectangle of the canvas's aspect centred in the widget.
     QRect Target() const;
     void MarkDirty(const TRect& r);
-    // Only the pieces of the last change need to reach device (the window's
-    // image, the canvas at offset at) in a paint of region.
-    // (region in window pixels, at the device's pixels from them; shift the
-    // device's pixels from the canvas's).
-    bool PaintPiecesOnly(const QImage& device, const QPoint& at, const QPoint& shift, const QRegion& region) const;
+    // Only the pixels that show the pieces of the last change need to reach
+    // device (the window's image) in a paint of region: region in window
+    // pixels, at the device's pixels from them.
+    bool PaintPiecesOnly(const QImage& device, const QPoint& at, const QRegion& region) const;
     // Draws the pieces DrawPieces left to draw, if any.
     void FinishDrawing();
     // Brings View up to date with the canvas.
@@ -433,6 +465,11 @@ struct TForm::Impl {
     // the pixel for r's top left corner, lines stride pixels apart; window:
     // out is the window's own image, which only the display reads.
     void ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stride, bool window);
+    // The same for a paint of the last change's pieces alone onto the
+    // window's image that holds the picture before them: only the target
+    // pixels whose canvas pixels the pieces meet are scaled anew. With draw,
+    // the pieces are drawn too, each canvas line's just before it is read.
+    void ScalePieces(const QRect& r, std::uint32_t* out, std::size_t stride, TForm::PieceDrawer draw);
     // The window area that shows canvas rectangle r.
     QRect WidgetRect(const TRect& r) const;
     // Puts the window back into the state last asked for.
@@ -498,14 +535,18 @@ protected:
             QPoint at;
             if (QImage* device = DirectImage(painter, at)) {
                 const qint64 image = device->cacheKey() >> 32;
-                const bool piecesOnly = P->PiecesKnown && changes == 1 && painted == image &&
-                                        P->PaintedAt == at + t.topLeft() &&
-                                        P->PaintPiecesOnly(*device, at, at + t.topLeft(), region);
+                const TRect& last = P->LastChange;
+                const QRect change(last.Left, last.Top, last.Width(), last.Height());
+                const bool piecesOnly =
+                    P->PiecesKnown && changes == 1 && painted == image && P->PaintedAt == at + t.topLeft() &&
+                    P->PaintedSize == t.size() && device->rect().contains(change.translated(at + t.topLeft())) &&
+                    P->PaintPiecesOnly(*device, at, region);
                 P->PiecesKnown = false;
                 auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
                 const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
                 P->PaintedImage = image;
                 P->PaintedAt = at + t.topLeft();
+                P->PaintedSize = t.size();
                 // Pieces to draw are taken over as they are drawn when they
                 // all lie in the change.
                 const bool drawing = piecesOnly && P->Drawer && P->ToDraw.size() == P->Pieces.size();
@@ -545,12 +586,33 @@ protected:
         // pixels when the painter allows it (at full screen a copy of the
         // scaled picture costs as much as its scaling), else into Scratch and
         // drawn from there.
-        P->FinishDrawing();
         P->PrepareScaling(t.size());
         QPoint at;
         if (QImage* device = DirectImage(painter, at)) {
+            const qint64 image = device->cacheKey() >> 32;
+            const QPoint shift = at + t.topLeft();
+            const bool piecesOnly = P->PiecesKnown && changes == 1 && painted == image && P->PaintedAt == shift &&
+                                    P->PaintedSize == t.size() && P->PaintPiecesOnly(*device, at, region);
+            P->PiecesKnown = false;
+            P->PaintedImage = image;
+            P->PaintedAt = shift;
+            P->PaintedSize = t.size();
+            // Pieces to draw are drawn as the scaling reads their lines when
+            // they all lie in the change.
+            const bool drawing = piecesOnly && P->Drawer && P->ToDraw.size() == P->Pieces.size();
+            if (!drawing) P->FinishDrawing();
             auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
             const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
+            if (piecesOnly) {
+                // The region is one rectangle inside the target and the device.
+                const QRect d = region.boundingRect().translated(at);
+                const TForm::PieceDrawer draw = drawing ? P->Drawer : nullptr;
+                P->Drawer = nullptr;
+                P->ScalePieces(d.translated(-shift),
+                               bits + static_cast<std::size_t>(d.top()) * stride + static_cast<std::size_t>(d.left()),
+                               stride, draw);
+                return;
+            }
             for (const QRect& r : inside) {
                 const QRect d = r.translated(at).intersected(device->rect());
                 if (d.isEmpty()) continue;
@@ -560,6 +622,7 @@ protected:
             }
             return;
         }
+        P->FinishDrawing();
         QImage& scratch = P->Scratch;
         for (const QRect& r : inside) {
             if (scratch.width() < r.width() || scratch.height() < r.height())
@@ -720,15 +783,11 @@ void TForm::Impl::MarkDirty(const TRect& changed) {
     Widget->update(area);
 }
 
-bool TForm::Impl::PaintPiecesOnly(const QImage& device, const QPoint& at, const QPoint& shift,
-                                  const QRegion& region) const {
+bool TForm::Impl::PaintPiecesOnly(const QImage& device, const QPoint& at, const QRegion& region) const {
     // A paint of the last change alone, onto an image that holds the canvas
     // around the change.
-    const QRect change(LastChange.Left, LastChange.Top, LastChange.Width(), LastChange.Height());
     const QRect area = region.boundingRect().translated(at);
-    if (region != QRegion(WidgetRect(LastChange)) || !device.rect().contains(change.translated(shift)) ||
-        !device.rect().contains(area))
-        return false;
+    if (region != QRegion(WidgetRect(LastChange)) || !device.rect().contains(area)) return false;
     // A child drawn over the area is drawn again after this paint: over the
     // pixels left as they were it would go twice (a notice's translucent
     // panel would darken).
@@ -821,6 +880,12 @@ void TForm::Impl::PrepareScaling(const QSize& t) {
     // The spare words are read with the last pixels, at weight 0.
     Source.assign(static_cast<std::size_t>(from.width()) + 8, 0);
     for (auto* line : {&LineA, &LineB, &Next}) line->assign(static_cast<std::size_t>(t.width()), 0);
+    FirstColumn.assign(static_cast<std::size_t>(from.width()) + 1, t.width());
+    for (int x = t.width() - 1; x >= 0; --x)
+        FirstColumn[static_cast<std::size_t>(Columns.First[static_cast<std::size_t>(x)])] = x;
+    for (int c = from.width() - 1; c >= 0; --c)
+        FirstColumn[static_cast<std::size_t>(c)] =
+            std::min(FirstColumn[static_cast<std::size_t>(c)], FirstColumn[static_cast<std::size_t>(c) + 1]);
 }
 
 void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stride, bool window) {
@@ -837,9 +902,6 @@ void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stri
     };
     // The two source lines scaled last, kept while the next target line uses them.
     int haveA = -1, haveB = -1;
-    // An area of the window larger than a core's cache is streamed: its lines
-    // would leave the cache unread, after a read of each before its write.
-    constexpr long long kStreamedPixels = 256 * 1024;
     const bool stream = window && static_cast<long long>(n) * r.height() >= kStreamedPixels;
     std::uint32_t* a = LineA.data();
     std::uint32_t* b = LineB.data();
@@ -877,6 +939,123 @@ void TForm::Impl::ScaleArea(const QRect& r, std::uint32_t* out, std::size_t stri
         LerpStreamed(first, second, to, s.Weight, n);
     }
     if (stream) StreamFence();
+}
+
+void TForm::Impl::ScalePieces(const QRect& r, std::uint32_t* out, std::size_t stride, TForm::PieceDrawer draw) {
+    const int x0 = r.left(), x1 = r.left() + r.width();
+    const int top = LastChange.Top, lines = LastChange.Height();
+    const auto line = [top](int y) { return static_cast<std::size_t>(y - top); };
+    // The pieces by line, in their order within a line (NarrowLastChange
+    // keeps only pieces inside the change).
+    PieceStart.assign(static_cast<std::size_t>(lines) + 1, 0);
+    for (const TForm::LinePiece& p : Pieces) ++PieceStart[line(p.Y) + 1];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(lines); ++i) PieceStart[i + 1] += PieceStart[i];
+    Cursor.assign(PieceStart.begin(), PieceStart.end() - 1);
+    ByLine.resize(Pieces.size());
+    for (const TForm::LinePiece& p : Pieces) ByLine[static_cast<std::size_t>(Cursor[line(p.Y)]++)] = p;
+    // Each line's target spans: the columns whose source pixels (First, and
+    // First + 1 filtered) meet a piece of the line.
+    const int reach = Smooth ? 1 : 0;
+    SpanStart.assign(static_cast<std::size_t>(lines) + 1, 0);
+    Spans.clear();
+    for (std::size_t l = 0; l < static_cast<std::size_t>(lines); ++l) {
+        Joined.clear();
+        for (int i = PieceStart[l]; i < PieceStart[l + 1]; ++i) {
+            const TForm::LinePiece& p = ByLine[static_cast<std::size_t>(i)];
+            const int from = std::max(x0, FirstColumn[static_cast<std::size_t>(std::max(0, p.Left - reach))]);
+            const int to = std::min(x1, FirstColumn[static_cast<std::size_t>(p.Right)]);
+            if (from < to) Joined.push_back(Span{from, to});
+        }
+        std::sort(Joined.begin(), Joined.end(), [](const Span& a, const Span& b) { return a.From < b.From; });
+        UniteSpans(Joined.data(), Joined.data() + Joined.size(), nullptr, nullptr, Needed);
+        Spans.insert(Spans.end(), Needed.begin(), Needed.end());
+        SpanStart[l + 1] = static_cast<int>(Spans.size());
+    }
+    const auto first = [&](int y) {
+        return y < top || y >= top + lines ? Spans.data() : Spans.data() + SpanStart[line(y)];
+    };
+    const auto end = [&](int y) {
+        return y < top || y >= top + lines ? Spans.data() : Spans.data() + SpanStart[line(y) + 1];
+    };
+    LineDrawn.assign(static_cast<std::size_t>(lines), 0);
+    const auto drawLine = [&](int y) {
+        std::uint8_t& drawn = LineDrawn[line(y)];
+        if (drawn) return;
+        drawn = 1;
+        for (int i = PieceStart[line(y)]; i < PieceStart[line(y) + 1]; ++i)
+            draw(DrawerContext, ByLine[static_cast<std::size_t>(i)]);
+    };
+    std::uint32_t* const source = Source.data();
+    // Source line y scaled across (into a line of the area's width) over
+    // the spans any target line that reads it changes: its own and
+    // (filtered) its neighbours', as a target line reads y with y - 1 or
+    // y + 1. Its pieces are drawn first, so that their pixels are still in
+    // the cache when they are read.
+    const auto across = [&](int y, std::uint32_t* into) {
+        if (draw && y >= top && y < top + lines) drawLine(y);
+        if (Smooth) {
+            UniteSpans(first(y - 1), end(y - 1), first(y), end(y), Joined);
+            UniteSpans(Joined.data(), Joined.data() + Joined.size(), first(y + 1), end(y + 1), Needed);
+        } else {
+            Needed.assign(first(y), end(y));
+        }
+        for (const Span& s : Needed) {
+            const int lo = Columns.First[static_cast<std::size_t>(s.From)];
+            const int hi = std::min(Columns.First[static_cast<std::size_t>(s.To) - 1] + 1, Window.Width() - 1);
+            CanvasToView(Window.ScanLine(y) + 3 * lo, source + lo, hi - lo + 1);
+            const auto at = static_cast<std::size_t>(s.From);
+            ScaleAcross(source, Columns.First.data() + at, Columns.Weights.data() + 4 * at, into + (s.From - x0),
+                        Next.data(), s.To - s.From, Smooth);
+        }
+    };
+    int haveA = -1, haveB = -1;
+    const bool stream = static_cast<long long>(r.width()) * r.height() >= kStreamedPixels;
+    std::uint32_t* a = LineA.data();
+    std::uint32_t* b = LineB.data();
+    // Bottom line first: the lines in the order they lie in memory (the
+    // canvas is stored bottom-up, as are the pictures a drawer reads). A
+    // prefetcher follows lines read one after another upward in memory, not
+    // lines each read forward but one below the other.
+    const auto down = static_cast<std::ptrdiff_t>(stride);
+    out += static_cast<std::ptrdiff_t>(r.height() - 1) * down;
+    for (int y = r.bottom(); y >= r.top(); --y, out -= down) {
+        const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
+        const int second = s.Weight == 0 ? s.First : s.Second;
+        // A target line whose source lines hold no piece shows what it showed.
+        if (second == s.First) Changed.assign(first(s.First), end(s.First));
+        else UniteSpans(first(s.First), end(s.First), first(second), end(second), Changed);
+        if (Changed.empty()) continue;
+        if (s.First != haveA) {
+            // Kept lines stay: a takes the first line, b the second.
+            if (s.First == haveB || haveA == second) {
+                std::swap(a, b);
+                std::swap(haveA, haveB);
+            }
+            if (s.First != haveA) {
+                across(s.First, a);
+                haveA = s.First;
+            }
+        }
+        if (s.Weight != 0 && s.Second != haveB) {
+            across(s.Second, b);
+            haveB = s.Second;
+        }
+        for (const Span& c : Changed) {
+            const int at = c.From - x0, n = c.To - c.From;
+            if (s.Weight == 0) {
+                if (stream) StreamWords(a + at, out + at, n);
+                else std::copy(a + at, a + at + n, out + at);
+            } else if (stream) {
+                LerpStreamed(a + at, b + at, out + at, s.Weight, n);
+            } else {
+                LerpLines(a + at, b + at, out + at, s.Weight, n);
+            }
+        }
+    }
+    if (stream) StreamFence();
+    // The pieces of lines no target line reads.
+    if (draw)
+        for (int y = top; y < top + lines; ++y) drawLine(y);
 }
 
 TForm::TForm() : P(new Impl) {
@@ -1020,6 +1199,7 @@ void TForm::SetScaleFilter(TScaleFilter f) {
     P->Smooth = smooth;
     P->Integer = whole;
     P->Lines.clear();
+    P->PaintedImage = 0;  // the window's image holds the picture scaled the other way
     P->Widget->update();
 }
 

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/Application.h"
 #include "platform/Edit.h"
 #include "platform/Form.h"
 #include "platform/Internal.h"
@@ -87,6 +91,21 @@ int PixelsUnlike(const TBitmap& a, const TBitmap& b) {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x) differ += std::memcmp(a.ScanLine(y) + 3 * x, b.ScanLine(y) + 3 * x, 3) != 0;
     return differ;
+}
+
+// While one lives, a shown window paints at once when asked to (FlushPaint),
+// as in a run with a desktop: the test main's application is headless.
+struct PaintingAtOnce {
+    TApplication* Headless = Application;
+    PaintingAtOnce() { Application = nullptr; }
+    ~PaintingAtOnce() { Application = Headless; }
+    PaintingAtOnce(const PaintingAtOnce&) = delete;
+    PaintingAtOnce& operator=(const PaintingAtOnce&) = delete;
+};
+
+// A pixel of a test picture; salt makes another picture.
+void Pattern(std::uint8_t* p, int x, int y, int salt) {
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((x * (7 + c) + y * 13 + salt) ^ (x * y >> 2));
 }
 
 }  // namespace
@@ -249,6 +268,7 @@ TEST(FormPaint, DrawnPiecesReachTheCanvasAndTheWindowOnce) {
             previous(r);
         };
         const TForm::LinePiece pieces[] = {{12, 3, 650}, {20, 600, 690}};
+        const PaintingAtOnce desktop;
         form.DrawPieces(TRect{1, 10, 690, 30}, pieces, 2, [](void* context, const TForm::LinePiece& piece) {
             auto& d = *static_cast<Drawing*>(context);
             ++d.Calls;
@@ -315,5 +335,92 @@ TEST(FormPaint, ANarrowedChangeBringsOnlyItsPiecesOver) {
             EXPECT_EQ(stored.ScanLine(12)[3 * 2], 0) << c.Name;
         }
         EXPECT_EQ(stored.ScanLine(25)[3 * 500], c.OutsideShown ? 0xFF : 0) << c.Name;
+    }
+}
+
+// A scaled window shows pieces drawn as its paint takes them over just as a
+// full scaled paint of the canvas would: each piece drawn once, and a window
+// pixel whose canvas pixels no piece meets left as it was. After another
+// change since the paint before, the whole change is scaled anew.
+TEST(FormPaint, DrawnPiecesReachAScaledWindowAsAFullPaintWould) {
+    using Pieces = std::vector<TForm::LinePiece>;
+    constexpr int kW = 160, kH = 90;
+    // The picture's edges: both ends of the first line and of a middle one,
+    // the whole last line.
+    const Pieces edges = {{0, 0, 5}, {0, kW - 4, kW}, {kH - 1, 0, kW}, {45, 0, 1}, {45, kW - 1, kW}};
+    // Alternate lines bottom-up, two pieces each, and a line of short
+    // pieces close together, out of order.
+    Pieces scattered;
+    for (int y = 79; y >= 21; y -= 2) {
+        scattered.push_back({y, 12, 40});
+        scattered.push_back({y, 90 + y % 7, 140});
+    }
+    for (int x = 134; x >= 20; x -= 6) scattered.push_back({30, x, x + 2});
+    const TRect whole{0, 0, kW, kH}, part{10, 20, 150, 80};
+    struct Case {
+        const char* Name;
+        int WindowW, WindowH;
+        TScaleFilter Filter;
+        const Pieces* Drawn;
+        TRect Area;
+        bool ChangeBefore;
+    } cases[] = {
+        {"twice, edges", 2 * kW, 2 * kH, TScaleFilter::sfSmooth, &edges, whole, false},
+        {"twice, scattered", 2 * kW, 2 * kH, TScaleFilter::sfSmooth, &scattered, part, false},
+        {"twice unfiltered, scattered", 2 * kW, 2 * kH, TScaleFilter::sfNearest, &scattered, part, false},
+        {"filtered, edges", 517, 301, TScaleFilter::sfSmooth, &edges, whole, false},
+        {"filtered, scattered", 517, 301, TScaleFilter::sfSmooth, &scattered, part, false},
+        // Large enough to be streamed.
+        {"filtered, larger, edges", 1279, 719, TScaleFilter::sfSmooth, &edges, whole, false},
+        {"filtered, larger, scattered", 1279, 719, TScaleFilter::sfSmooth, &scattered, part, false},
+        {"unfiltered, smaller (lines left unread)", 100, 56, TScaleFilter::sfNearest, &scattered, part, false},
+        {"another change before", 517, 301, TScaleFilter::sfSmooth, &scattered, part, true},
+    };
+    for (const Case& c : cases) {
+        RecordingForm form;
+        form.SetClientSize(kW, kH);
+        TBitmap& canvas = form.WindowBitmap();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) Pattern(canvas.ScanLine(y) + 3 * x, x, y, 0);
+        form.SetScaleFilter(c.Filter);
+        form.Show();
+        form.SetWindowSize(c.WindowW, c.WindowH);
+        Settle();
+        const bool smooth = c.Filter == TScaleFilter::sfSmooth;
+        int tx, ty, tw, th;
+        platform_internal::ClientToWidget(form, whole, tx, ty, tw, th);
+        const QRect target(tx, ty, tw, th);
+        TBitmap want, stored;
+        ScaleByTheRules(canvas, target, smooth, want, c.WindowW, c.WindowH);
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        ASSERT_EQ(PixelsUnlike(stored, want), 0) << c.Name << ", before the pieces";
+        // A window pixel inside the change, far from every piece, marked.
+        int mx, my, mw, mh;
+        platform_internal::ClientToWidget(form, TRect{65, 50, 66, 51}, mx, my, mw, mh);
+        mx += mw / 2;
+        my += mh / 2;
+        auto* widget = static_cast<QWidget*>(platform_internal::FormWidgetOf(form));
+        auto* image = static_cast<QImage*>(widget->backingStore()->paintDevice());
+        image->setPixel(mx, my, 0xFF123456u);
+        if (c.ChangeBefore) form.Canvas().FillRect(TRect{2, 2, 4, 4});
+        struct Drawing {
+            TForm* Form;
+            int Calls = 0;
+        } drawing{&form};
+        const PaintingAtOnce desktop;
+        form.DrawPieces(c.Area, c.Drawn->data(), c.Drawn->size(), [](void* context, const TForm::LinePiece& piece) {
+            auto& d = *static_cast<Drawing*>(context);
+            ++d.Calls;
+            for (int x = piece.Left; x < piece.Right; ++x)
+                Pattern(d.Form->WindowBitmap().ScanLine(piece.Y) + 3 * x, x, piece.Y, 91);
+        }, &drawing);
+        Settle();
+        EXPECT_EQ(drawing.Calls, static_cast<int>(c.Drawn->size())) << c.Name;
+        ScaleByTheRules(canvas, target, smooth, want, c.WindowW, c.WindowH);
+        ASSERT_TRUE(platform_internal::StoredWindow(form, stored)) << c.Name;
+        const std::uint8_t* marked = stored.ScanLine(my) + 3 * mx;
+        const bool kept = marked[0] == 0x56 && marked[1] == 0x34 && marked[2] == 0x12;
+        EXPECT_EQ(kept, !c.ChangeBefore) << c.Name;
+        EXPECT_EQ(PixelsUnlike(stored, want), kept ? 1 : 0) << c.Name;
     }
 }
