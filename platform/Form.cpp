@@ -1016,9 +1016,8 @@ void TForm::Impl::ScalePieces(const QRect& r, std::uint32_t* out, std::size_t st
     // canvas is stored bottom-up, as are the pictures a drawer reads). A
     // prefetcher follows lines read one after another upward in memory, not
     // lines each read forward but one below the other.
-    const auto down = static_cast<std::ptrdiff_t>(stride);
-    out += static_cast<std::ptrdiff_t>(r.height() - 1) * down;
-    for (int y = r.bottom(); y >= r.top(); --y, out -= down) {
+    for (int y = r.bottom(); y >= r.top(); --y) {
+        std::uint32_t* const to = out + static_cast<std::size_t>(y - r.top()) * stride;
         const ScaleStep& s = Lines[static_cast<std::size_t>(y)];
         const int second = s.Weight == 0 ? s.First : s.Second;
         // A target line whose source lines hold no piece shows what it showed.
@@ -1043,12 +1042,12 @@ void TForm::Impl::ScalePieces(const QRect& r, std::uint32_t* out, std::size_t st
         for (const Span& c : Changed) {
             const int at = c.From - x0, n = c.To - c.From;
             if (s.Weight == 0) {
-                if (stream) StreamWords(a + at, out + at, n);
-                else std::copy(a + at, a + at + n, out + at);
+                if (stream) StreamWords(a + at, to + at, n);
+                else std::copy(a + at, a + at + n, to + at);
             } else if (stream) {
-                LerpStreamed(a + at, b + at, out + at, s.Weight, n);
+                LerpStreamed(a + at, b + at, to + at, s.Weight, n);
             } else {
-                LerpLines(a + at, b + at, out + at, s.Weight, n);
+                LerpLines(a + at, b + at, to + at, s.Weight, n);
             }
         }
     }
