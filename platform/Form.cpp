@@ -455,6 +455,15 @@ struct TForm::Impl {
     // device (the window's image) in a paint of region: region in window
     // pixels, at the device's pixels from them.
     bool PaintPiecesOnly(const QImage& device, const QPoint& at, const QRegion& region) const;
+    // A direct paint of region onto device (at: see DirectImage), the
+    // target of size lying at shift on it: whether it brings over the last
+    // change's pieces alone, which takes the image holding the last direct
+    // paint of this kind (painted, changes: what the paint found of it) and
+    // PaintPiecesOnly. draw becomes the drawer of pieces still to draw that
+    // all lie in the change, to draw as they are taken over; any other
+    // pieces are drawn now. Records what the image holds after the paint.
+    bool TakePieces(const QImage& device, const QPoint& at, const QPoint& shift, const QSize& size,
+                    const QRegion& region, qint64 painted, int changes, TForm::PieceDrawer& draw);
     // Draws the pieces DrawPieces left to draw, if any.
     void FinishDrawing();
     // Brings View up to date with the canvas.
@@ -534,28 +543,14 @@ protected:
             // from there. View keeps its stale areas for other painters.
             QPoint at;
             if (QImage* device = DirectImage(painter, at)) {
-                const qint64 image = device->cacheKey() >> 32;
-                const TRect& last = P->LastChange;
-                const QRect change(last.Left, last.Top, last.Width(), last.Height());
-                const bool piecesOnly =
-                    P->PiecesKnown && changes == 1 && painted == image && P->PaintedAt == at + t.topLeft() &&
-                    P->PaintedSize == t.size() && device->rect().contains(change.translated(at + t.topLeft())) &&
-                    P->PaintPiecesOnly(*device, at, region);
-                P->PiecesKnown = false;
+                const QPoint shift = at + t.topLeft();
+                TForm::PieceDrawer draw = nullptr;
+                const bool piecesOnly = P->TakePieces(*device, at, shift, t.size(), region, painted, changes, draw);
                 auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
                 const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
-                P->PaintedImage = image;
-                P->PaintedAt = at + t.topLeft();
-                P->PaintedSize = t.size();
-                // Pieces to draw are taken over as they are drawn when they
-                // all lie in the change.
-                const bool drawing = piecesOnly && P->Drawer && P->ToDraw.size() == P->Pieces.size();
-                if (!drawing) P->FinishDrawing();
                 if (piecesOnly) {
-                    // The rest of the area holds the canvas already.
-                    const QPoint shift = at + t.topLeft();
-                    const TForm::PieceDrawer draw = drawing ? P->Drawer : nullptr;
-                    P->Drawer = nullptr;
+                    // The rest of the area holds the canvas already; each
+                    // piece to draw is taken over as it is drawn.
                     for (const TForm::LinePiece& piece : P->Pieces) {
                         if (draw) draw(P->DrawerContext, piece);
                         CanvasToViewStreamed(P->Window.ScanLine(piece.Y) + 3 * piece.Left,
@@ -589,25 +584,15 @@ protected:
         P->PrepareScaling(t.size());
         QPoint at;
         if (QImage* device = DirectImage(painter, at)) {
-            const qint64 image = device->cacheKey() >> 32;
             const QPoint shift = at + t.topLeft();
-            const bool piecesOnly = P->PiecesKnown && changes == 1 && painted == image && P->PaintedAt == shift &&
-                                    P->PaintedSize == t.size() && P->PaintPiecesOnly(*device, at, region);
-            P->PiecesKnown = false;
-            P->PaintedImage = image;
-            P->PaintedAt = shift;
-            P->PaintedSize = t.size();
-            // Pieces to draw are drawn as the scaling reads their lines when
-            // they all lie in the change.
-            const bool drawing = piecesOnly && P->Drawer && P->ToDraw.size() == P->Pieces.size();
-            if (!drawing) P->FinishDrawing();
+            TForm::PieceDrawer draw = nullptr;
+            const bool piecesOnly = P->TakePieces(*device, at, shift, t.size(), region, painted, changes, draw);
             auto* const bits = reinterpret_cast<std::uint32_t*>(device->bits());
             const auto stride = static_cast<std::size_t>(device->bytesPerLine()) / sizeof(std::uint32_t);
             if (piecesOnly) {
-                // The region is one rectangle inside the target and the device.
+                // The region is one rectangle inside the target and the
+                // device; pieces to draw are drawn as the scaling reads their lines.
                 const QRect d = region.boundingRect().translated(at);
-                const TForm::PieceDrawer draw = drawing ? P->Drawer : nullptr;
-                P->Drawer = nullptr;
                 P->ScalePieces(d.translated(-shift),
                                bits + static_cast<std::size_t>(d.top()) * stride + static_cast<std::size_t>(d.left()),
                                stride, draw);
@@ -800,6 +785,21 @@ bool TForm::Impl::PaintPiecesOnly(const QImage& device, const QPoint& at, const 
     // translucent window's is); every pixel the canvas leaves there is opaque.
     const auto corner = reinterpret_cast<const std::uint32_t*>(device.constScanLine(area.top()))[area.left()];
     return device.format() == QImage::Format_ARGB32_Premultiplied && corner >> 24 == 0xFF;
+}
+
+bool TForm::Impl::TakePieces(const QImage& device, const QPoint& at, const QPoint& shift, const QSize& size,
+                             const QRegion& region, qint64 painted, int changes, TForm::PieceDrawer& draw) {
+    const qint64 image = device.cacheKey() >> 32;
+    const bool only = PiecesKnown && changes == 1 && painted == image && PaintedAt == shift && PaintedSize == size &&
+                      PaintPiecesOnly(device, at, region);
+    PiecesKnown = false;
+    PaintedImage = image;
+    PaintedAt = shift;
+    PaintedSize = size;
+    draw = only && Drawer && ToDraw.size() == Pieces.size() ? Drawer : nullptr;
+    if (!draw) FinishDrawing();
+    Drawer = nullptr;
+    return only;
 }
 
 void TForm::NarrowLastChange(const LinePiece* pieces, std::size_t count) {

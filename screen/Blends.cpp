@@ -4,11 +4,6 @@
 // computed as the tables' arithmetic so that the loops become vector code.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "graphics/BGraphic.h"
 #include "platform/VectorClones.h"
@@ -152,28 +147,6 @@ void MaskBlend(TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& ma
 
 namespace {
 
-// n bytes copied to memory not read again soon: the 16-byte pieces of out
-// written around the caches (no read of each line before its write, no
-// eviction of what the caches hold), the ends plainly. StreamFence after
-// the last.
-void StreamBytes(std::uint8_t* out, const std::uint8_t* in, int n) {
-#if defined(__SSE2__)
-    int i = 0;
-    for (; i < n && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i];
-    for (; i + 16 <= n; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    std::memcpy(out + i, in + i, static_cast<std::size_t>(n - i));
-#else
-    std::memcpy(out, in, static_cast<std::size_t>(n));
-#endif
-}
-
-void StreamFence() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
-
 // The weight of mask byte m at a level whose base is 4 level - 512.
 inline unsigned MaskWeight(int base, std::uint8_t m) {
     const int w = 2 * m + base;
@@ -251,8 +224,6 @@ void BlendPiece(const TBitmap& a, const TBitmap& b, int w, TBitmap& copy, int co
     BlendBytes(copy.ScanLine(piece.Y) + 3 * piece.Left, Row(a, r) + 3 * x, Row(b, r) + 3 * x, wa, wb, 3 * n);
 }
 
-void EndPieces() { StreamFence(); }
-
 MaskWipePlan::MaskWipePlan(const TBitmap& d, const TBitmap& a, const TBitmap& b, const TBitmap& mask)
     : Size(CommonArea({&d, &a, &b, &mask})) {
     const auto rowPixels = static_cast<std::size_t>(Size.Width);
@@ -326,28 +297,16 @@ void MaskWipePlan::DrawPiece(const TBitmap& a, const TBitmap& b, int v, TBitmap&
                    static_cast<int>(Weight(v)), n);
 }
 
-TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy,
-                         int copyLeft, int copyTop, std::vector<TForm::LinePiece>* pieces) const {
-    std::vector<TForm::LinePiece> own;
-    std::vector<TForm::LinePiece>& list = pieces ? *pieces : own;
-    const std::size_t first = list.size();
-    const TRect changed = Pieces(before, v, copy ? copyLeft : 0, copy ? copyTop : 0, list);
+TRect MaskWipePlan::Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v) const {
+    std::vector<TForm::LinePiece> pieces;
+    const TRect changed = Pieces(before, v, 0, 0, pieces);
     const int now = static_cast<int>(Weight(v));
-    for (std::size_t k = first; k < list.size(); ++k) {
-        const TForm::LinePiece& piece = list[k];
-        if (copy) {
-            // Onto the copy, then from there (still in the cache) into d.
-            DrawPiece(a, b, v, *copy, copyLeft, copyTop, piece);
-            const int r = Size.Height - 1 - (piece.Y - copyTop), x = piece.Left - copyLeft;
-            StreamBytes(Row(d, r) + 3 * x, copy->ScanLine(piece.Y) + 3 * piece.Left, 3 * (piece.Right - piece.Left));
-            continue;
-        }
+    for (const TForm::LinePiece& piece : pieces) {
         const int r = Size.Height - 1 - piece.Y, i = 3 * piece.Left;
         const std::uint8_t* m = Bytes.data() + static_cast<std::size_t>(Size.Width) * static_cast<std::size_t>(r) +
                                 static_cast<std::size_t>(piece.Left);
         PixelMaskBlend(Row(d, r) + i, Row(a, r) + i, Row(b, r) + i, m, now, piece.Right - piece.Left);
     }
-    if (copy) EndPieces();
     return changed;
 }
 

@@ -5,8 +5,9 @@
 //
 // Scripts address the five pictures through eight page numbers; page 0 is
 // the screen, and ScreenImage always holds what the window shows, so that a
-// repaint never recomposes layers. Present is the way into the window; a
-// mask wipe's steps alone blend into the window's canvas directly.
+// repaint never recomposes layers. Present is the way into the window; the
+// steps of a screen-sized cross-fade or mask wipe alone blend into the
+// window's canvas directly.
 // It implements the interpreter's picture role. Every operation runs on the
 // GUI thread. Page numbers outside 0..7 are ignored.
 #pragma once

@@ -96,9 +96,6 @@ void Blend(TBitmap& d, const TBitmap& a, const TBitmap& b, int w);
 // and B's area is left alone.
 void BlendPiece(const TBitmap& a, const TBitmap& b, int w, TBitmap& copy, int copyLeft, int copyTop,
                 const TForm::LinePiece& piece);
-// Orders the writes around the caches of a step's pieces before whatever
-// follows.
-void EndPieces();
 // D := blend of A and the byte c (fading out to a colour).
 void BlendToColour(TBitmap& d, const TBitmap& a, int c, int w);
 // D := blend of the byte c and B (fading in from a colour).
@@ -130,17 +127,14 @@ public:
     PixelArea Area() const { return Size; }
     // The step from level before to v (before < v): d := blend of A and B at
     // v wherever that can differ from the blend at before; every pixel with
-    // before < 0. Each row piece blended is copied to copy too when it is
-    // given: row r of d to line copyTop + (Area().Height - 1 - r) of copy,
-    // from column copyLeft (the caller makes sure the area fits there), and
-    // each piece copied is appended to pieces (in copy's lines and columns).
-    // Returns the blended area in d's lines counted from the area's top
-    // line; empty when nothing could change.
-    TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v, TBitmap* copy = nullptr,
-               int copyLeft = 0, int copyTop = 0, std::vector<TForm::LinePiece>* pieces = nullptr) const;
-    // The same step in two halves, onto copy alone: the pieces of copy it
-    // changes (appended to pieces, the area returned as Step returns it),
-    // then each piece blended onto copy, in any order. d is left as it was.
+    // before < 0. Returns the blended area in d's lines counted from the
+    // area's top line; empty when nothing could change.
+    TRect Step(TBitmap& d, const TBitmap& a, const TBitmap& b, int before, int v) const;
+    // The same step onto a copy instead of d, in two halves: the pieces of
+    // copy it changes (appended to pieces, the area returned as Step returns
+    // it), then each piece blended onto copy, in any order. Row r of the
+    // area is line copyTop + (Area().Height - 1 - r) of copy, from column
+    // copyLeft (the caller makes sure the area fits there).
     TRect Pieces(int before, int v, int copyLeft, int copyTop, std::vector<TForm::LinePiece>& pieces) const;
     void DrawPiece(const TBitmap& a, const TBitmap& b, int v, TBitmap& copy, int copyLeft, int copyTop,
                    const TForm::LinePiece& piece) const;

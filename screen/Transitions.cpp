@@ -134,7 +134,6 @@ void ShowPieceStep(Screen& f, StepSchedule& schedule, std::uint32_t interval, co
     schedule.Advance(interval);
     f.Window.Canvas().CopyMode = TCopyMode::cmSrcCopy;
     f.Window.DrawPieces(area, pieces.data(), pieces.size(), draw, context);
-    ScreenSteps::EndPieces();
     schedule.SleepIfAhead(elapsed);
 }
 

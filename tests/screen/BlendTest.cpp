@@ -107,9 +107,10 @@ TEST(BlendKernels, NoiseBlendsFollowTheRunningNoiseIndex) {
 }
 
 // A planned wipe stepped through its levels, blending only what each level
-// can change, leaves the mask blend of that level on the picture and, when
-// it copies, on the copy's area alone; every mask byte occurs, and the last
-// block of a row and the last pixels of a vector run are partial.
+// can change, leaves the mask blend of that level on the picture or, drawn
+// piece by piece onto a copy, on the copy's area alone; every mask byte
+// occurs, and the last block of a row and the last pixels of a vector run
+// are partial.
 TEST(BlendKernels, APlannedMaskWipeLeavesTheMaskBlendOfEachLevel) {
     BGraphic::BuildTables();
     using ScreenSteps::Row;
@@ -125,11 +126,18 @@ TEST(BlendKernels, APlannedMaskWipeLeavesTheMaskBlendOfEachLevel) {
         for (int k = 1; k <= 23; ++k) {
             const int v = (255 * k + 12) / 24;
             std::vector<TForm::LinePiece> pieces;
-            plan.Step(p.D, p.A, p.B, before, v, copying ? &copy : nullptr, kLeft, kTop, &pieces);
+            if (copying) {
+                plan.Pieces(before, v, kLeft, kTop, pieces);
+                for (const TForm::LinePiece& piece : pieces) plan.DrawPiece(p.A, p.B, v, copy, kLeft, kTop, piece);
+            } else {
+                plan.Step(p.D, p.A, p.B, before, v);
+            }
             before = v;
             ScreenSteps::MaskBlend(want, p.A, p.B, p.Mask, v);
-            ExpectBytes(p.D, [&](int r, int i) { return Row(want, r)[i]; }, copying ? "copying" : "plain", v);
-            if (!copying) continue;
+            if (!copying) {
+                ExpectBytes(p.D, [&](int r, int i) { return Row(want, r)[i]; }, "plain", v);
+                continue;
+            }
             for (int y = 0; y < copy.Height(); ++y)
                 for (int i = 0; i < copy.Width() * 3; ++i) {
                     const int r = Pictures::H - 1 - (y - kTop), x = i / 3 - kLeft;
